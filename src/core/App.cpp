@@ -1,0 +1,126 @@
+#include "core/App.h"
+
+#include "core/Lifetime.h"
+#include "core/Schema.h"
+#include "core/Settings.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "resources/Sounds.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+class App* gApp = nullptr;
+
+void CreateEmptyFile(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.close();
+}
+} // namespace
+
+class App& App() {
+    if (!gApp) {
+        gApp = new class App;
+        Lifetime::AtTeardown([] {
+            delete gApp;
+            gApp = nullptr;
+        });
+    }
+    return *gApp;
+}
+
+void App::Event_Close() {
+    // Nothing is saved here: the main window writes the preferences when it closes.
+}
+
+void App::Event_NewDocument() {}
+
+bool App::FileNew_Action() {
+    Event_NewDocument();
+    return false;
+}
+
+void App::Quit(int status) {
+    quitting_ = true;
+    exitStatus_ = status;
+    QCoreApplication::exit(status);
+}
+
+bool App::Event_Open() {
+    QApplication::setQuitOnLastWindowClosed(true);
+    AppTitle = QStringLiteral("Trevindo");
+    MySound1 = KeenBell13();
+
+    const QDir preferences(Folders::Preferences());
+    dFdr = preferences.absoluteFilePath(AppTitle);
+    if (!QFileInfo::exists(dFdr)) {
+        QDir().mkpath(dFdr);
+        dFdr2 = QDir(dFdr).absoluteFilePath(QStringLiteral("Preferences.txt"));
+        CreateEmptyFile(dFdr2);
+        dFdr3 = QDir(dFdr).absoluteFilePath(QStringLiteral("More.txt"));
+        CreateEmptyFile(dFdr3);
+    }
+    // Each file is made sure of on its own, so one that the user deleted comes back empty.
+    dFdr2 = QDir(dFdr).absoluteFilePath(QStringLiteral("Preferences.txt"));
+    if (!QFileInfo::exists(dFdr2)) CreateEmptyFile(dFdr2);
+    dFdr3 = QDir(dFdr).absoluteFilePath(QStringLiteral("More.txt"));
+    if (!QFileInfo::exists(dFdr3)) CreateEmptyFile(dFdr3);
+
+    myDB2 = std::make_unique<Database>();
+    const QString file = QDir(dFdr).absoluteFilePath(QStringLiteral("Trevindo"));
+    if (QFileInfo::exists(file)) {
+        if (!myDB2->Connect(file, Settings::DatabaseKey())) {
+            DisplayDatabaseError2(false);
+            Quit(1);
+            return false;
+        }
+    } else if (!CreateDatabaseFile2()) {
+        return false;
+    }
+    ReadSettings();
+    return true;
+}
+
+bool App::CreateDatabaseFile2() {
+    const QString file = QDir(dFdr).absoluteFilePath(QStringLiteral("Trevindo"));
+    if (!myDB2->CreateDatabaseFile(file, Settings::DatabaseKey())) {
+        MessageBox::Show(QStringLiteral("Database Error\n\nThere was an error when creating a database."));
+        Quit(1);
+        return false;
+    }
+    for (const char* statement : Schema::kCreateStatements)
+        myDB2->SQLExecute(QString::fromUtf8(statement));
+    Create01();
+    Create02();
+    Create06();
+    return true;
+}
+
+void App::InsertDefaultRow(const QString& table, const QStringList& columns) {
+    const ClockTexts now = Now();
+    QList<QPair<QString, QString>> record;
+    for (const QString& column : columns)
+        record.append({column, QStringLiteral("0")});
+    record.append({QStringLiteral("theDate"), now.date});
+    record.append({QStringLiteral("theTime"), now.time});
+    myDB2->InsertRecord(table, record);
+}
+
+void App::Create01() {
+    InsertDefaultRow(QStringLiteral("System1"), Schema::System1Columns());
+}
+void App::Create02() {
+    InsertDefaultRow(QStringLiteral("System2"), Schema::PairedColumns(u'c'));
+}
+void App::Create06() {
+    InsertDefaultRow(QStringLiteral("myApps"), Schema::PairedColumns(u'f'));
+}
+
+void App::DisplayDatabaseError2(bool rollback) {
+    MessageBox::Show(
+        QStringLiteral("Database Error: %1\n\n%2").arg(myDB2->ErrorCode()).arg(myDB2->ErrorMessage()));
+    if (rollback) myDB2->Rollback();
+}

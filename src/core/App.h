@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QSoundEffect;
+
+// The one application object: what the whole process shares, and the application-level handlers.
+class App {
+public:
+    QString dFdr;  // the settings folder
+    QString dFdr2; // its "Preferences.txt"
+    QString AppTitle;
+    QString MyText01, MyText02, MyText03, MyText04, MyText05;
+    QString dFdr3; // its "More.txt", made and never used again
+    std::unique_ptr<Database> myDB2;
+    QString MyText06, MyText07, MyText08, MyText09, MyText10, MyText11, MyText12;
+    QSoundEffect* MySound1 = nullptr; // the chime; null when it could not be loaded
+    int32_t MyValue10 = 0;            // 1 when a run ends with the chime
+    QString MyText13;
+
+    void Event_Close();
+    // Prepares the settings folder, the database and the preferences. False when start-up cannot go
+    // on: the program then quits with ExitStatus().
+    bool Event_Open();
+    void Event_NewDocument();
+    bool FileNew_Action();
+    void DisplayDatabaseError2(bool rollback);
+
+    // Set when start-up failed: the program quits with this status and writes no preferences.
+    bool Quitting() const { return quitting_; }
+    int ExitStatus() const { return exitStatus_; }
+
+private:
+    void ReadSettings();
+    bool CreateDatabaseFile2();
+    void Create01();
+    void Create02();
+    void Create06();
+    void InsertDefaultRow(const QString& table, const QStringList& columns);
+    void Quit(int status);
+
+    bool quitting_ = false;
+    int exitStatus_ = 0;
+};
+
+// The application object, made on first reference.
+class App& App();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+// The program's one-instance objects (the application object, the windows, the menu bars) are made on
+// first reference and live until the process ends. Each registers here how it is destroyed, so that
+// the end of the program, or a test that starts the program afresh, can take them all down in the
+// reverse order of their creation.
+namespace Lifetime {
+void AtTeardown(std::function<void()> destroy);
+void Teardown();
+} // namespace Lifetime

@@ -1,0 +1,216 @@
+#include "platform/Database.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFileInfo>
+
+namespace {
+
+// Makes sure every statement is finalized whatever way Run leaves.
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+int Bind(sqlite3_stmt* stmt, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        int rc;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else {
+            const QByteArray utf8 = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace
+
+QString RecordSet::Field(int index) const {
+    if (AtEnd() || index < 0 || index >= FieldCount()) return {};
+    return rows_[current_][size_t(index)].value_or(QString());
+}
+
+int RecordSet::IndexOf(const QString& name) const {
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString RecordSet::Field(const QString& name) const {
+    return Field(IndexOf(name));
+}
+
+void RecordSet::Edit() {
+    edits_.clear();
+}
+
+void RecordSet::SetField(const QString& name, const QString& value) {
+    const int i = IndexOf(name);
+    if (AtEnd() || i < 0) return;
+    rows_[current_][size_t(i)] = value;
+    edits_.emplace_back(names_[i], value);
+}
+
+bool RecordSet::Update() {
+    if (edits_.empty()) return true;
+    const int idIndex = IndexOf(QStringLiteral("ID"));
+    if (AtEnd() || table_.isEmpty() || idIndex < 0) {
+        db_.errorCode_ = SQLITE_MISUSE;
+        db_.errorMessage_ = QStringLiteral("The record cannot be written back to its table.");
+        return false;
+    }
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [name, value] : edits_) {
+        sets << QStringLiteral("\"%1\"=?").arg(name);
+        params << value;
+    }
+    params << rows_[current_][size_t(idIndex)].value_or(QString()).toLongLong();
+    edits_.clear();
+    return db_.SQLExecute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE ID=?").arg(table_, sets.join(u',')),
+                          params);
+}
+
+Database::~Database() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void Database::SetError(int code) {
+    errorCode_ = code;
+    errorMessage_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+}
+
+void Database::ClearError() {
+    errorCode_ = 0;
+    errorMessage_.clear();
+}
+
+bool Database::Open(const QString& path, const QByteArray& key, int flags) {
+    ClearError();
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    sqlite3* handle = nullptr;
+    int rc =
+        sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle, flags, nullptr);
+    db_ = handle;
+    if (rc == SQLITE_OK) rc = sqlite3_key(db_, key.constData(), int(key.size()));
+    if (rc != SQLITE_OK) {
+        SetError(rc);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return false;
+    }
+    // A wrong key or a file that is no database shows only when something is read.
+    if (!Run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, nullptr)) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Database::Connect(const QString& path, const QByteArray& key) {
+    return Open(path, key, SQLITE_OPEN_READWRITE);
+}
+
+bool Database::CreateDatabaseFile(const QString& path, const QByteArray& key) {
+    if (QFileInfo::exists(path)) {
+        errorCode_ = SQLITE_CANTOPEN;
+        errorMessage_ = QStringLiteral("The database file exists already.");
+        return false;
+    }
+    return Open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+bool Database::Run(const QString& sql, const QVariantList& params, RecordSet* into) {
+    ClearError();
+    if (!db_) {
+        errorCode_ = SQLITE_MISUSE;
+        errorMessage_ = QStringLiteral("The database is not open.");
+        return false;
+    }
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s.stmt, nullptr);
+    if (rc == SQLITE_OK && s.stmt) rc = Bind(s.stmt, params);
+    if (rc != SQLITE_OK) {
+        SetError(rc);
+        return false;
+    }
+    if (!s.stmt) return true; // an empty statement
+    const int columns = sqlite3_column_count(s.stmt);
+    if (into) {
+        QString table;
+        bool oneTable = true;
+        for (int c = 0; c < columns; ++c) {
+            into->names_ << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+            const char* t = sqlite3_column_table_name(s.stmt, c);
+            const QString name = t ? QString::fromUtf8(t) : QString();
+            if (c == 0) table = name;
+            if (name.isEmpty() || name != table) oneTable = false;
+        }
+        if (oneTable) into->table_ = table;
+    }
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        if (!into) continue;
+        std::vector<std::optional<QString>> row(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(s.stmt, c) == SQLITE_NULL) continue;
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, c));
+            row[size_t(c)] = QString::fromUtf8(bytes, sqlite3_column_bytes(s.stmt, c));
+        }
+        into->rows_.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        SetError(rc);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const QVariantList& params) {
+    std::unique_ptr<RecordSet> rs(new RecordSet(*this));
+    if (!Run(sql, params, rs.get())) return nullptr;
+    return rs;
+}
+
+bool Database::SQLExecute(const QString& sql, const QVariantList& params) {
+    return Run(sql, params, nullptr);
+}
+
+bool Database::InsertRecord(const QString& table, const QList<QPair<QString, QString>>& record) {
+    QStringList names, marks;
+    QVariantList params;
+    for (const auto& [name, value] : record) {
+        names << QStringLiteral("\"%1\"").arg(name);
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    return SQLExecute(
+        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')),
+        params);
+}
+
+void Database::Commit() {
+    if (db_ && sqlite3_get_autocommit(db_)) {
+        ClearError();
+        return;
+    }
+    SQLExecute(QStringLiteral("COMMIT"));
+}
+
+void Database::Rollback() {
+    if (db_ && sqlite3_get_autocommit(db_)) {
+        ClearError();
+        return;
+    }
+    SQLExecute(QStringLiteral("ROLLBACK"));
+}

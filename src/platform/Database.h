@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+class Database;
+
+// The result of a select, read by index or by column name. It holds its rows in memory; the current
+// record can be edited by column name and written back to its table row (found by the table's `ID`).
+class RecordSet {
+public:
+    int FieldCount() const { return int(names_.size()); }
+    int RecordCount() const { return int(rows_.size()); }
+    bool AtEnd() const { return current_ >= rows_.size(); }
+    void MoveNext() { ++current_; }
+    QString ColumnName(int index) const { return names_.value(index); }
+    // A field of the current record by index from 0; a field without value gives the empty text.
+    QString Field(int index) const;
+    QString Field(const QString& name) const;
+
+    void Edit();
+    void SetField(const QString& name, const QString& value);
+    // Writes the edited fields of the current record back; false (and the connection's error set)
+    // when it could not.
+    bool Update();
+    void Close() { rows_.clear(); }
+
+private:
+    friend class Database;
+    explicit RecordSet(Database& db) : db_(db) {}
+    int IndexOf(const QString& name) const;
+
+    Database& db_;
+    QStringList names_;
+    QString table_; // the one table every column comes from, empty when not one
+    std::vector<std::vector<std::optional<QString>>> rows_;
+    size_t current_ = 0;
+    std::vector<QPair<QString, QString>> edits_;
+};
+
+// One connection to an encrypted single-file settings database, in auto-commit mode. Every value
+// travels as a bound parameter. The connection keeps the error flag, code and message of its last
+// operation.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database file with the key; false when the file is missing, the key is wrong
+    // or the file is no database.
+    bool Connect(const QString& path, const QByteArray& key);
+    // Creates a new database file with the key; false when it cannot be created.
+    bool CreateDatabaseFile(const QString& path, const QByteArray& key);
+    bool IsConnected() const { return db_ != nullptr; }
+
+    std::unique_ptr<RecordSet> SQLSelect(const QString& sql, const QVariantList& params = {});
+    bool SQLExecute(const QString& sql, const QVariantList& params = {});
+    // Inserts one record of named text columns into the table.
+    bool InsertRecord(const QString& table, const QList<QPair<QString, QString>>& record);
+    // On an auto-commit connection with no transaction open these do nothing and report nothing.
+    void Commit();
+    void Rollback();
+
+    bool Error() const { return errorCode_ != 0; }
+    int ErrorCode() const { return errorCode_; }
+    QString ErrorMessage() const { return errorMessage_; }
+
+private:
+    friend class RecordSet;
+    bool Open(const QString& path, const QByteArray& key, int flags);
+    bool Run(const QString& sql, const QVariantList& params, RecordSet* into);
+    void SetError(int code);
+    void ClearError();
+
+    sqlite3* db_ = nullptr;
+    int errorCode_ = 0;
+    QString errorMessage_;
+};

@@ -1,0 +1,40 @@
+#include "resources/Sounds.h"
+
+#include "core/Lifetime.h"
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace {
+
+// Whether the file starts as a RIFF/WAVE file does. Deciding it here, and not from the playback
+// backend's later status, keeps the answer immediate and the same on machines without audio.
+bool ReadsAsWave(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+} // namespace
+
+QSoundEffect* KeenBell13() {
+    static bool tried = false;
+    static QSoundEffect* sound = nullptr;
+    if (tried) return sound;
+    tried = true;
+    const QString path = QDir(Folders::Resources()).absoluteFilePath(QStringLiteral("KeenBell13.wav"));
+    if (ReadsAsWave(path)) {
+        sound = new QSoundEffect;
+        sound->setSource(QUrl::fromLocalFile(path));
+        Lifetime::AtTeardown([] {
+            delete sound;
+            sound = nullptr;
+            tried = false;
+        });
+    }
+    return sound;
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+
+class AutoRunThread;
+class ListBox;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class RecordSet;
+
+// The main window: the start view, the seven settings pages, and the hidden command surface through
+// which the rest of the program works (hidden buttons that code pushes, hidden state fields).
+class Window1 : public QMainWindow {
+public:
+    Window1();
+    ~Window1() override;
+
+    // ---- Window events ----
+    void Event_Open();
+    void Event_Moved();
+    void Event_Close();
+
+    // ---- Menu commands ----
+    bool FileSave_Action();
+    bool FileQuit_Action();
+    bool FileRun_Action();
+
+    // ---- The window's own content and panel ----
+    QWidget* Content = nullptr; // the 620 x 425 content area
+    QTabWidget* TabPanel1 = nullptr;
+
+    // ---- Hidden command buttons ----
+    QPushButton* PrefButton1 = nullptr;
+    QPushButton* UpdateButton1 = nullptr;
+    QPushButton* UpdateButton2 = nullptr;
+    QPushButton* UpdateButton3 = nullptr;
+    QPushButton* UpdateButton4 = nullptr;
+    QPushButton* UpdateButton5 = nullptr;
+    QPushButton* UpdateButton6 = nullptr;
+    QPushButton* UpdateButton7 = nullptr;
+    QPushButton* RunButton1 = nullptr;
+
+    // ---- Hidden state fields ----
+    QLineEdit* ProgressField1 = nullptr;
+    QLineEdit* LeftField1 = nullptr;
+    QLineEdit* TopField1 = nullptr;
+    QLineEdit* WinFieldA = nullptr;
+    QLineEdit* WinFieldP = nullptr;
+    QLineEdit* WinField1a = nullptr;
+    QLineEdit* WinField1b = nullptr;
+
+    // ---- Hidden scratch lists of the page loaders ----
+    ListBox* ListboxA1 = nullptr;
+    ListBox* ListboxC1 = nullptr;
+    ListBox* ListboxF1 = nullptr;
+
+    // ---- The auto-run thread ----
+    AutoRunThread* ThreadA1 = nullptr;
+
+    // ---- System1 page ----
+    QCheckBox *CheckBoxA01a = nullptr, *CheckBoxA01b = nullptr, *CheckBoxA02 = nullptr,
+              *CheckBoxA03 = nullptr, *CheckBoxA04 = nullptr, *CheckBoxA05 = nullptr, *CheckBoxA06 = nullptr,
+              *CheckBoxA07 = nullptr, *CheckBoxA08 = nullptr, *CheckBoxA09 = nullptr, *CheckBoxA10 = nullptr,
+              *CheckBoxA11 = nullptr, *CheckBoxA21 = nullptr, *CheckBoxA21a = nullptr, *CheckBoxA22 = nullptr,
+              *CheckBoxA25 = nullptr, *CheckBoxA27 = nullptr, *CheckBoxA28 = nullptr, *CheckBoxA29 = nullptr,
+              *CheckBoxA30 = nullptr;
+
+    // ---- System2 page ----
+    QCheckBox *CheckBoxC01 = nullptr, *CheckBoxC02 = nullptr, *CheckBoxC04 = nullptr, *CheckBoxC05 = nullptr,
+              *CheckBoxC06 = nullptr, *CheckBoxC07 = nullptr, *CheckBoxC08 = nullptr, *CheckBoxC09 = nullptr;
+    QSlider *SliderC01 = nullptr, *SliderC02 = nullptr, *SliderC06 = nullptr, *SliderC08 = nullptr,
+            *SliderC09 = nullptr;
+    QLineEdit *TextFieldC01 = nullptr, *TextFieldC02 = nullptr, *TextFieldC06 = nullptr,
+              *TextFieldC08 = nullptr, *TextFieldC09 = nullptr;
+    QLineEdit* TextFieldC04 = nullptr; // desktop picture file
+    QLineEdit* TextFieldC05 = nullptr; // desktop picture folder
+    std::array<QRadioButton*, 3> RadioButtonC07{};
+    QLineEdit* TextFieldC07 = nullptr;
+    QTimer* Timer1C = nullptr;
+
+    // ---- Apps page ----
+    QCheckBox *CheckBoxF01 = nullptr, *CheckBoxF02 = nullptr, *CheckBoxF03 = nullptr;
+    QSlider* SliderF02 = nullptr;
+    QLineEdit* TextFieldF02 = nullptr;
+    QComboBox* PopupMenuF03 = nullptr;
+    QLineEdit* TextFieldF03 = nullptr;
+    QTimer* Timer1F = nullptr;
+
+    // ---- The four item lists ----
+    ListBox* ListboxB1 = nullptr; // Open
+    ListBox* ListboxD1 = nullptr; // Launch
+    ListBox* ListboxE1 = nullptr; // Labels
+    ListBox* ListboxG1 = nullptr; // URLs
+
+    // ---- Loaders (the hidden update buttons' handlers) and savers ----
+    void UpdateButton1_Action();
+    void UpdateButton2_Action();
+    void UpdateButton3_Action();
+    void UpdateButton4_Action();
+    void UpdateButton5_Action();
+    void UpdateButton6_Action();
+    void UpdateButton7_Action();
+    void SaveSystem1();
+    void SaveSystem2();
+    void SaveFolders();
+    void SaveApps();
+    void SaveLabels();
+    void SaveMyApps();
+    void SaveURL();
+    void PopulateListBox(ListBox* list, RecordSet* records);
+
+    // ---- The task runner ----
+    void RunButton1_Action();
+
+    // ---- Page rules ----
+    void CheckBoxA01a_Action();
+    void CheckBoxA01b_Action();
+    void CheckBoxA02_Action();
+    void CheckBoxA03_Action();
+    void CheckBoxA04_Action();
+    void CheckBoxA05_Action();
+    void CheckBoxA07_Action();
+    void CheckBoxA11_Action();
+    void CheckBoxA21_Action();
+    void CheckBoxA29_Action();
+    void CheckBoxA30_Action();
+    void CheckBoxC06_Action();
+    void CheckBoxF01_Action();
+    void CheckBoxF02_Action();
+    void CheckBoxF03_Action();
+    void RadioButtonC07_Action(int index);
+    void PopupMenuF03_Change();
+    void Timer1C_Action();
+    void Timer1F_Action();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void BuildHiddenSurface();
+    void BuildSystem1Page(QWidget* page);
+    void BuildSystem2Page(QWidget* page);
+    void BuildAppsPage(QWidget* page);
+    void BuildListPages();
+    // A level is a slider with a number field beside it, kept in step both ways.
+    void PairLevel(QSlider* slider, QLineEdit* field);
+    void ClampLevel(QSlider* slider, QLineEdit* field);
+    void LoadList(ListBox* list, const QString& select);
+    void SaveList(ListBox* list, const QString& table, const QStringList& columns, int colorCell);
+
+    bool opened_ = false;
+};
+
+// The main window, made on first reference.
+class Window1& Window1();

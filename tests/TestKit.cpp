@@ -1,0 +1,136 @@
+#include "TestKit.h"
+
+#include "core/Lifetime.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace TestKit {
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Warnings that the offscreen platform and a machine without audio print for every window or sound;
+// they say nothing about the program.
+void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    static const char* harmless[] = {"propagateSizeHints", "No audio device", "QSoundEffect",
+                                     "Could not find the audio device", "qt.multimedia"};
+    if (type == QtWarningMsg || type == QtDebugMsg) {
+        for (const char* text : harmless)
+            if (message.contains(QLatin1String(text)) ||
+                QByteArray(context.category ? context.category : "").startsWith(text))
+                return;
+    }
+    previousHandler(type, context, message);
+}
+
+} // namespace
+
+void PrepareProcess() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+}
+
+// QtTest installs its own message handler when it starts running the tests; ours goes in front of it
+// from the first test on.
+void FilterPlatformWarnings() {
+    if (!previousHandler) previousHandler = qInstallMessageHandler(FilterMessages);
+}
+
+Home::Home() {
+    FilterPlatformWarnings();
+    QDir(dir_.path()).mkpath(QStringLiteral("config"));
+    QDir(dir_.path()).mkpath(QStringLiteral("Desktop"));
+    qputenv("HOME", dir_.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", Path(QStringLiteral("config")).toUtf8());
+}
+
+Home::~Home() = default;
+
+QString Home::Path(const QString& relative) const {
+    return relative.isEmpty() ? dir_.path() : QDir(dir_.path()).absoluteFilePath(relative);
+}
+QString Home::SettingsFolder() const {
+    return Path(QStringLiteral("config/Trevindo"));
+}
+QString Home::PreferencesFile() const {
+    return Path(QStringLiteral("config/Trevindo/Preferences.txt"));
+}
+QString Home::DatabaseFile() const {
+    return Path(QStringLiteral("config/Trevindo/Trevindo"));
+}
+QString Home::Desktop() const {
+    return Path(QStringLiteral("Desktop"));
+}
+
+void Home::WritePreferences(const QByteArray& content) const {
+    QDir().mkpath(SettingsFolder());
+    QFile file(PreferencesFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray Home::ReadFile(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Dialogs::Dialogs() {
+    MessageBox::SetHandler([this](const DialogText& text) {
+        shown.append(text);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    });
+}
+
+Dialogs::~Dialogs() {
+    MessageBox::SetHandler(nullptr);
+}
+
+QStringList Dialogs::Messages() const {
+    QStringList messages;
+    for (const DialogText& d : shown)
+        messages << d.message;
+    return messages;
+}
+
+std::optional<int> Launch() {
+    return Startup::Run();
+}
+
+void Quit() {
+    Lifetime::Teardown();
+}
+
+std::unique_ptr<Database> OpenDatabase(const Home& home) {
+    auto db = std::make_unique<Database>();
+    if (!db->Connect(home.DatabaseFile(), Settings::DatabaseKey())) return nullptr;
+    return db;
+}
+
+void SetColumns(const Home& home, const QString& table, const QList<QPair<QString, QString>>& values) {
+    auto db = OpenDatabase(home);
+    QVERIFY(db);
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [column, value] : values) {
+        sets << column + QStringLiteral("=?");
+        params << value;
+    }
+    QVERIFY2(db->SQLExecute(QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(u',')), params),
+             qPrintable(db->ErrorMessage()));
+}
+
+QString ReadColumn(const Home& home, const QString& table, const QString& column, const QString& where) {
+    auto db = OpenDatabase(home);
+    if (!db) return QStringLiteral("<no database>");
+    auto rs = db->SQLSelect(QStringLiteral("SELECT %1 FROM %2 %3").arg(column, table, where));
+    if (!rs || rs->AtEnd()) return QStringLiteral("<no row>");
+    return rs->Field(0);
+}
+
+} // namespace TestKit

@@ -1,0 +1,77 @@
+#pragma once
+
+// What every test of the program shares: a temporary home for each test, start-up and teardown of the
+// program in the test's process, the dialogs that would have been shown, and direct access to the
+// settings database.
+
+#include "platform/Database.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+namespace TestKit {
+
+// Sets up the process before the application object exists: the offscreen platform, a private
+// runtime folder and a message filter for the platform's known harmless warnings.
+void PrepareProcess();
+// Filters the platform's known harmless warnings; done by every Home.
+void FilterPlatformWarnings();
+
+// A temporary home with its own Preferences and Desktop folders, used by everything the program
+// finds through the user's folders. Made current on construction.
+class Home {
+public:
+    Home();
+    ~Home();
+    QString Path(const QString& relative = {}) const;
+    QString SettingsFolder() const;  // the program's folder in the Preferences folder
+    QString PreferencesFile() const; // its "Preferences.txt"
+    QString DatabaseFile() const;    // its database file
+    QString Desktop() const;
+    // Writes "Preferences.txt" (making the settings folder first).
+    void WritePreferences(const QByteArray& content) const;
+    QByteArray ReadFile(const QString& path) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Records the dialogs that the program shows, answering each with the next queued answer or the
+// default button.
+class Dialogs {
+public:
+    Dialogs();
+    ~Dialogs();
+    QList<DialogText> shown;
+    QStringList answers;
+    QStringList Messages() const;
+};
+
+// Starts the program in this process as the entry does, up to the event loop. Returns the exit
+// status when start-up failed.
+std::optional<int> Launch();
+// Takes every window and the application object down, as at the end of the program.
+void Quit();
+
+// Opens the home's settings database with the program's key.
+std::unique_ptr<Database> OpenDatabase(const Home& home);
+// Sets columns of the single row of a page table, or of every row of a list table, directly.
+void SetColumns(const Home& home, const QString& table, const QList<QPair<QString, QString>>& values);
+// Reads one column of the first row that the select returns.
+QString ReadColumn(const Home& home, const QString& table, const QString& column, const QString& where = {});
+
+} // namespace TestKit
+
+#define TREVINDO_TEST_MAIN(TestClass)                                                                        \
+    int main(int argc, char** argv) {                                                                        \
+        TestKit::PrepareProcess();                                                                           \
+        QApplication app(argc, argv);                                                                        \
+        QApplication::setApplicationName(QStringLiteral("Trevindo"));                                        \
+        TestClass tc;                                                                                        \
+        return QTest::qExec(&tc, argc, argv);                                                                \
+    }

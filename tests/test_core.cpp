@@ -1,0 +1,687 @@
+// Start-up, the settings store, the preferences file and the page and list loaders and savers, driven
+// through the real program in this process with a real encrypted settings file in a temporary home.
+
+#include "TestKit.h"
+
+#include "actions/AutoRunThread.h"
+#include "core/App.h"
+#include "core/FileTypes.h"
+#include "core/Module1.h"
+#include "core/Preferences.h"
+#include "core/Schema.h"
+#include "platform/Clock.h"
+#include "platform/ListBox.h"
+#include "platform/Text.h"
+#include "windows/main/Window1.h"
+#include "windows/preferences/WindowP.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+
+using namespace TestKit;
+
+namespace {
+
+// Adds a row to a list table as the program's own inserts do.
+void InsertListRow(const Home& home, const QString& table, const QList<QPair<QString, QString>>& record) {
+    auto db = OpenDatabase(home);
+    QVERIFY(db);
+    QVERIFY2(db->InsertRecord(table, record), qPrintable(db->ErrorMessage()));
+}
+
+QStringList PreferenceLines(const Home& home) {
+    QString text = QString::fromUtf8(home.ReadFile(home.PreferencesFile()));
+    if (text.endsWith(u'\n')) text.chop(1);
+    return text.split(u'\n');
+}
+
+QPoint WindowPosition(QWidget& w) {
+    return w.geometry().topLeft();
+}
+
+} // namespace
+
+class TestCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Quit(); }
+
+    void firstLaunchMakesSettings() {
+        Home home;
+        Dialogs dialogs;
+        QVERIFY(!Launch());
+        QVERIFY(dialogs.shown.isEmpty());
+
+        QCOMPARE(home.ReadFile(home.PreferencesFile()), QByteArray());
+        QVERIFY(QFile::exists(home.SettingsFolder() + "/More.txt"));
+        QCOMPARE(home.ReadFile(home.SettingsFolder() + "/More.txt"), QByteArray());
+        // Enciphered: the file does not start as a plain database does.
+        const QByteArray head = home.ReadFile(home.DatabaseFile()).left(16);
+        QCOMPARE(head.size(), 16);
+        QVERIFY(head != QByteArray("SQLite format 3\0", 16));
+
+        auto db = OpenDatabase(home);
+        QVERIFY(db);
+        auto master = db->SQLSelect("SELECT sql FROM sqlite_master WHERE type='table' ORDER BY rowid");
+        QVERIFY(master);
+        QStringList created;
+        for (; !master->AtEnd(); master->MoveNext())
+            created << master->Field(0);
+        QStringList expected;
+        // The engine keeps a statement's text as written but for its leading keywords.
+        for (const char* statement : Schema::kCreateStatements)
+            expected << QString::fromUtf8(statement).replace(0, 12, "CREATE TABLE");
+        QCOMPARE(created, expected);
+        QVERIFY(created[2].endsWith(
+            "(ID Integer NOT NULL PRIMARY KEY,f1 Text, f2 Text, fName Text, fAddress Text, "
+            "fEnable Text, theDate Date, theTime Timestamp)"));
+
+        const std::pair<const char*, int> defaults[] = {{"System1", 41}, {"System2", 38}, {"myApps", 38}};
+        for (const auto& [table, dataColumns] : defaults) {
+            auto rs = db->SQLSelect(QStringLiteral("SELECT * FROM %1").arg(table));
+            QVERIFY(rs);
+            QCOMPARE(rs->RecordCount(), 1);
+            QCOMPARE(rs->FieldCount(), dataColumns + 3);
+            for (int i = 1; i <= dataColumns; ++i)
+                QCOMPARE(rs->Field(i), QStringLiteral("0"));
+            QVERIFY(!rs->Field("theDate").isEmpty());
+            QVERIFY(!rs->Field("theTime").isEmpty());
+        }
+        for (const char* table : {"xFolders", "xApps", "xLabels", "xURLs"})
+            QCOMPARE(ReadColumn(home, table, "count(*)"), QStringLiteral("0"));
+
+        // The empty preferences file: Desktop, default position, every option off and mirror empty.
+        class WindowP& p = WindowP();
+        QCOMPARE(p.DefaultFieldA1->text(), home.Desktop());
+        QCOMPARE(p.DefaultFieldA1->toolTip(), home.Desktop());
+        QVERIFY(!Window1().ThreadA1->IsRunning());
+        QCOMPARE(App().MyValue10, 0);
+        const QPoint expectedPosition = DefaultWindowPosition();
+        QCOMPARE(WindowPosition(Window1()), expectedPosition);
+        QCOMPARE(WindowPosition(p), expectedPosition);
+        QCOMPARE(p.ExFieldA1->text(), QString::number(expectedPosition.x()));
+        QCOMPARE(QPoint(Module1::WindowLeft, Module1::WindowTop), expectedPosition);
+        for (QLineEdit* mirror : {p.EditFieldA1, p.EditFieldA2, p.EditFieldA6, p.EditFieldA10})
+            QCOMPARE(mirror->text(), QString());
+        QCOMPARE(Window1().WinFieldP->text(), QStringLiteral("1"));
+        QCOMPARE(Window1().windowTitle(), QStringLiteral("Trevindo"));
+    }
+
+    void missingFilesAreMadeAgain() {
+        Home home;
+        QVERIFY(!Launch());
+        Quit();
+        QFile::remove(home.PreferencesFile());
+        QFile::remove(home.SettingsFolder() + "/More.txt");
+        SetColumns(home, "System1", {{"a10", "1"}});
+        QVERIFY(!Launch());
+        QVERIFY(QFile::exists(home.PreferencesFile()));
+        QVERIFY(QFile::exists(home.SettingsFolder() + "/More.txt"));
+        QVERIFY(Window1().CheckBoxA10->isChecked()); // the database stayed as it was
+    }
+
+    void unreadableDatabaseQuits_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<bool>("garbage");
+        QTest::newRow("wrong key") << QByteArray("not the key") << false;
+        QTest::newRow("not a database") << QByteArray() << true;
+    }
+    void unreadableDatabaseQuits() {
+        QFETCH(QByteArray, key);
+        QFETCH(bool, garbage);
+        Home home;
+        if (garbage) {
+            home.WritePreferences("1\n");
+            QFile file(home.DatabaseFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        } else {
+            QVERIFY(!Launch());
+            Quit();
+            qputenv("TREVINDO_DB_KEY", key);
+        }
+        home.WritePreferences("100\n200\n\n\n\n\n\n\n1\n1\n");
+        const QByteArray database = home.ReadFile(home.DatabaseFile());
+        const QByteArray preferences = home.ReadFile(home.PreferencesFile());
+
+        Dialogs dialogs;
+        const std::optional<int> status = Launch();
+        qunsetenv("TREVINDO_DB_KEY");
+        QVERIFY(status);
+        QVERIFY(*status != 0);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].message,
+                 QStringLiteral("Database Error: 26\n\nfile is encrypted or is not a database"));
+        QVERIFY(!Window1().ThreadA1->IsRunning()); // the preferences were not read
+        Window1().close();                         // closing after the failure writes nothing
+        QCOMPARE(home.ReadFile(home.DatabaseFile()), database);
+        QCOMPARE(home.ReadFile(home.PreferencesFile()), preferences);
+    }
+
+    void readsPreferences_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("autoRun");
+        QTest::addColumn<int>("chime");
+        QTest::addColumn<QString>("left"); // expected window left, or "default"
+        QTest::addColumn<int>("top");
+        QTest::addColumn<QString>("exField1"); // ExFieldA1 as read
+        QTest::addColumn<bool>("confirmUrls"); // line 11
+
+        QTest::newRow("13 lines") << QByteArray("100\n50\n\n\n\n\n\n\n1\n1\n1\n\n\n") << true << 1 << "100"
+                                  << 50 << "100" << true;
+        QTest::newRow("CR line ends")
+            << QByteArray("100\r50\r\r\r\r\r\r\r1\r1\r1\r\r\r") << true << 1 << "100" << 50 << "100" << true;
+        QTest::newRow("CRLF line ends") << QByteArray("100\r\n50\r\n\r\n\r\n\r\n\r\n\r\n\r\n1\r\n0\r\n1\r\n")
+                                        << true << 0 << "100" << 50 << "100" << true;
+        QTest::newRow("flag 01") << QByteArray("\n\n\n\n\n\n\n\n01\n") << true << 0 << "default" << 0 << ""
+                                 << false;
+        QTest::newRow("flag 1.0") << QByteArray("\n\n\n\n\n\n\n\n1.0\n") << true << 0 << "default" << 0 << ""
+                                  << false;
+        QTest::newRow("flag blank 1 blank")
+            << QByteArray("\n\n\n\n\n\n\n\n 1 \n") << true << 0 << "default" << 0 << "" << false;
+        QTest::newRow("flag yes") << QByteArray("\n\n\n\n\n\n\n\nyes\n") << false << 0 << "default" << 0 << ""
+                                  << false;
+        QTest::newRow("flag 2") << QByteArray("\n\n\n\n\n\n\n\n2\n2\n") << false << 2 << "default" << 0 << ""
+                                << false;
+        QTest::newRow("left only") << QByteArray("100\n") << false << 0 << "100" << 0 << "100" << false;
+        QTest::newRow("top only") << QByteArray("\n50\n") << false << 0 << "0" << 50 << "" << false;
+        QTest::newRow("negative left")
+            << QByteArray("-20\n30\n") << false << 0 << "-20" << 30 << "-20" << false;
+        QTest::newRow("5 lines") << QByteArray("10\n20\n1\n\n1\n") << false << 0 << "10" << 20 << "10"
+                                 << false;
+        QTest::newRow("14 lines: last block wins")
+            << QByteArray("1\n2\n\n\n\n\n\n\n1\n1\n1\n\n\n77\n") << false << 0 << "77" << 0 << "77" << false;
+        QTest::newRow("empty line after 13")
+            << QByteArray("5\n6\n\n\n\n\n\n\n1\n\n\n\n\n\n") << false << 0 << "default" << 0 << "" << false;
+        QTest::newRow("empty file") << QByteArray() << false << 0 << "default" << 0 << "" << false;
+    }
+    void readsPreferences() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, autoRun);
+        QFETCH(int, chime);
+        QFETCH(QString, left);
+        QFETCH(int, top);
+        QFETCH(QString, exField1);
+        QFETCH(bool, confirmUrls);
+        Home home;
+        home.WritePreferences(file);
+        QVERIFY(!Launch());
+        class WindowP& p = WindowP();
+        QCOMPARE(p.CheckBoxA6->isChecked(), autoRun);
+        QCOMPARE(p.EditFieldA6->text(), autoRun ? QStringLiteral("1") : QString());
+        QCOMPARE(Window1().ThreadA1->Starts(), autoRun ? 1 : 0);
+        QCOMPARE(App().MyValue10, chime);
+        QCOMPARE(p.CheckBoxA7->isChecked(), chime == 1);
+        QCOMPARE(p.CheckBoxA8->isChecked(), confirmUrls);
+        if (left == "default") {
+            QCOMPARE(WindowPosition(Window1()), DefaultWindowPosition());
+            QCOMPARE(p.ExFieldA1->text(), QString::number(DefaultWindowPosition().x()));
+        } else {
+            QCOMPARE(WindowPosition(Window1()), QPoint(left.toInt(), top));
+            QCOMPARE(WindowPosition(p), QPoint(left.toInt(), top));
+            QCOMPARE(p.ExFieldA1->text(), exField1);
+            QCOMPARE(QPoint(Module1::WindowLeft, Module1::WindowTop), QPoint(left.toInt(), top));
+        }
+    }
+
+    void exportFolder_data() {
+        QTest::addColumn<QString>("line");     // relative to the home, or as is when it starts with "!"
+        QTest::addColumn<QString>("expected"); // relative to the home
+        QTest::newRow("empty") << "!"
+                               << "Desktop";
+        QTest::newRow("zero") << "!0"
+                              << "Desktop";
+        QTest::newRow("existing folder") << "Music"
+                                         << "Music";
+        QTest::newRow("existing file") << "Music/song.txt"
+                                       << "Music/song.txt";
+        QTest::newRow("missing folder") << "Gone"
+                                        << "Desktop";
+    }
+    void exportFolder() {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        Home home;
+        QDir().mkpath(home.Path("Music"));
+        QFile song(home.Path("Music/song.txt"));
+        QVERIFY(song.open(QIODevice::WriteOnly));
+        song.close();
+        const QString text = line.startsWith(u'!') ? line.mid(1) : home.Path(line);
+        home.WritePreferences("1\n2\n\n" + text.toUtf8() + "\n");
+        QVERIFY(!Launch());
+        QCOMPARE(WindowP().DefaultFieldA1->text(), home.Path(expected));
+    }
+
+    void defaultWindowPosition_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("window");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("centred") << QRect(0, 22, 800, 577) << QPoint(10, 30) << QPoint(90, 98);
+        QTest::newRow("odd difference") << QRect(0, 0, 801, 600) << QPoint(0, 0) << QPoint(90, 87);
+        QTest::newRow("left of the area") << QRect(0, 22, 800, 577) << QPoint(-1, 30) << QPoint(480, 360);
+        QTest::newRow("above the area") << QRect(0, 22, 1920, 1080) << QPoint(10, 21) << QPoint(480, 360);
+    }
+    void defaultWindowPosition() {
+        QFETCH(QRect, available);
+        QFETCH(QPoint, window);
+        QFETCH(QPoint, expected);
+        QCOMPARE(DefaultWindowPosition(available, QSize(620, 425), window), expected);
+    }
+
+    void writesPreferences() {
+        Home home;
+        home.WritePreferences(QByteArray("1\n2\n\n\n\n\n\n\n\n\n\n1\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n12\n34\n"));
+        QVERIFY(!Launch());
+        class WindowP& p = WindowP();
+        p.CheckBoxA3->setChecked(true);  // the user turns one option on...
+        p.CheckBoxA9->setChecked(false); // ...and one that was read as on, off
+        Window1().FileQuit_Action();
+        const QStringList lines = PreferenceLines(home);
+        QCOMPARE(lines.size(), 13);
+        const QPoint at = WindowPosition(Window1());
+        QCOMPARE(lines.mid(0, 2), QStringList({QString::number(at.x()), QString::number(at.y())}));
+        QCOMPARE(at, QPoint(12, 34));
+        QCOMPARE(lines[3], home.Desktop());
+        QCOMPARE(lines[5], QStringLiteral("1"));
+        QCOMPARE(lines[11], QString()); // line 12 of the last block was empty: never changed, written empty
+        QVERIFY(!QFile::exists(home.PreferencesFile() + ".tmp"));
+    }
+
+    void writeAfterFreshLaunch() {
+        Home home;
+        QVERIFY(!Launch());
+        Window1().close(); // closing the main window writes the preferences and quits
+        const QStringList lines = PreferenceLines(home);
+        const QPoint at = DefaultWindowPosition(QGuiApplication::primaryScreen()->availableGeometry(),
+                                                Window1().geometry().size(), WindowPosition(Window1()));
+        QCOMPARE(lines, QStringList({QString::number(at.x()), QString::number(at.y()), "", home.Desktop(), "",
+                                     "", "", "", "", "", "", "", ""}));
+    }
+
+    void positionSurvivesRelaunch() {
+        Home home;
+        home.WritePreferences("140\n160\n");
+        for (int launch = 0; launch < 3; ++launch) {
+            QVERIFY(!Launch());
+            QCOMPARE(WindowPosition(Window1()), QPoint(140, 160));
+            Window1().show();
+            Window1().close();
+            Quit();
+            QCOMPARE(PreferenceLines(home).mid(0, 2), QStringList({"140", "160"}));
+        }
+    }
+
+    void system1Loading_data() {
+        QTest::addColumn<QStringList>("stored"); // column=value pairs
+        QTest::addColumn<QStringList>("ticked"); // boxes ticked after the load
+        QTest::addColumn<bool>("voiceOverEnabled");
+        QTest::newRow("fresh") << QStringList() << QStringList() << false;
+        QTest::newRow("a10 alone") << QStringList({"a10=1", "a11=0"}) << QStringList({"CheckBoxA10"})
+                                   << false;
+        QTest::newRow("voiceover gate open")
+            << QStringList({"a21=1", "a21a=1"}) << QStringList({"CheckBoxA21", "CheckBoxA21a"}) << true;
+        QTest::newRow("voiceover gate closed")
+            << QStringList({"a21=0", "a21a=1"}) << QStringList({"CheckBoxA21a"}) << false;
+        QTest::newRow("reveal and hide")
+            << QStringList({"a01a=1", "a01b=1"}) << QStringList({"CheckBoxA01b"}) << false;
+        QTest::newRow("reveal and minimize")
+            << QStringList({"a01a=1", "a02=1"}) << QStringList({"CheckBoxA02"}) << false;
+        QTest::newRow("reveal and mute")
+            << QStringList({"a01a=1", "a11=1"}) << QStringList({"CheckBoxA11"}) << false;
+        QTest::newRow("trash and warning")
+            << QStringList({"a04=1", "a05=1"}) << QStringList({"CheckBoxA05"}) << false;
+        QTest::newRow("secure and trash")
+            << QStringList({"a03=1", "a04=1", "a05=0"}) << QStringList({"CheckBoxA04"}) << false;
+        QTest::newRow("not exactly 1")
+            << QStringList({"a06= 1", "a07=1 ", "a08=true", "a09=01"}) << QStringList() << false;
+        QTest::newRow("clock") << QStringList({"a25=1", "a30=1"})
+                               << QStringList({"CheckBoxA25", "CheckBoxA30"}) << false;
+        QTest::newRow("c06 ticks a08")
+            << QStringList({"a08=0", "#c06=1"}) << QStringList({"CheckBoxA08", "CheckBoxC06"}) << false;
+        QTest::newRow("f02 unticks a01b")
+            << QStringList({"a01b=1", "$f02=1"}) << QStringList({"CheckBoxF02"}) << false;
+    }
+    void system1Loading() {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, ticked);
+        QFETCH(bool, voiceOverEnabled);
+        Home home;
+        QVERIFY(!Launch());
+        Quit();
+        for (const QString& pair : stored) {
+            const QString table = pair.startsWith('#')   ? "System2"
+                                  : pair.startsWith('$') ? "myApps"
+                                                         : "System1";
+            const QStringList kv = pair.mid(pair.startsWith('#') || pair.startsWith('$') ? 1 : 0).split('=');
+            SetColumns(home, table, {{kv[0], kv[1]}});
+        }
+        QVERIFY(!Launch());
+        QStringList nowTicked;
+        for (QCheckBox* box : Window1().findChildren<QCheckBox*>())
+            if (box->isChecked()) nowTicked << box->objectName();
+        nowTicked.sort();
+        ticked.sort();
+        QCOMPARE(nowTicked, ticked);
+        QCOMPARE(Window1().CheckBoxA21a->isEnabled(), voiceOverEnabled);
+    }
+
+    void pagesRoundTrip() {
+        Home home;
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        for (QCheckBox* box : {w.CheckBoxA01b, w.CheckBoxA04, w.CheckBoxA10, w.CheckBoxA21, w.CheckBoxA21a,
+                               w.CheckBoxA30, w.CheckBoxC01, w.CheckBoxC02, w.CheckBoxC04, w.CheckBoxC05,
+                               w.CheckBoxC07, w.CheckBoxC08, w.CheckBoxC09, w.CheckBoxF03})
+            box->setChecked(true);
+        w.TextFieldC01->setText("42");
+        w.SliderC02->setValue(7);
+        w.SliderC06->setValue(3);
+        w.TextFieldC08->setText("150"); // clamped by the page's timer before the save
+        w.TextFieldC09->setText("");
+        w.Timer1C_Action();
+        QCOMPARE(w.SliderC08->value(), 100); // the slider follows the clamped field
+        w.TextFieldC04->setText("/pictures/sea 1.png ");
+        w.TextFieldC05->setText("/pictures/it's here");
+        w.RadioButtonC07[2]->setChecked(true);
+        w.TextFieldF02->setText("55");
+        w.PopupMenuF03->setCurrentIndex(4);
+        w.FileSave_Action();
+
+        QCOMPARE(ReadColumn(home, "System1", "a01b||a04||a10||a21||a21a||a30||a01a||a12"),
+                 QStringLiteral("01111100")); // F03 unticked a01b
+        QCOMPARE(ReadColumn(home, "System2", "c01||c02||c04||c05||c06||c07||c08||c09"),
+                 QStringLiteral("11110111"));
+        QCOMPARE(ReadColumn(home, "System2", "c01Num"), QStringLiteral("42"));
+        QCOMPARE(ReadColumn(home, "System2", "c04Num"), QStringLiteral("/pictures/sea 1.png"));
+        QCOMPARE(ReadColumn(home, "System2", "c05Num"), QStringLiteral("/pictures/it's here"));
+        QCOMPARE(ReadColumn(home, "System2", "c07Num||c08Num||c09Num"), QStringLiteral("21000"));
+        QCOMPARE(ReadColumn(home, "myApps", "f01||f02||f03||f02Num||f03Num||f01Num"), QStringLiteral("00155"
+                                                                                                     "40"));
+        Quit();
+
+        QVERIFY(!Launch());
+        class Window1& again = Window1();
+        QVERIFY(again.CheckBoxA21a->isChecked() && again.CheckBoxA21a->isEnabled());
+        QVERIFY(!again.CheckBoxA01b->isChecked() && !again.CheckBoxA01a->isChecked());
+        QCOMPARE(again.SliderC01->value(), 42);
+        QCOMPARE(again.TextFieldC02->text(), QStringLiteral("7"));
+        QCOMPARE(again.TextFieldC06->text(), QStringLiteral("3"));
+        QCOMPARE(again.TextFieldC08->text(), QStringLiteral("100"));
+        QCOMPARE(again.TextFieldC09->text(), QStringLiteral("0"));
+        QCOMPARE(again.TextFieldC04->text(), QStringLiteral("/pictures/sea 1.png"));
+        QVERIFY(again.RadioButtonC07[2]->isChecked());
+        QCOMPARE(again.TextFieldC07->text(), QStringLiteral("2"));
+        QCOMPARE(again.SliderF02->value(), 55);
+        QCOMPARE(again.PopupMenuF03->currentText(), QStringLiteral("MP3 Encoder"));
+        QCOMPARE(again.TextFieldF03->text(), QStringLiteral("4"));
+    }
+
+    void system2AndAppsLoading_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("control"); // object name of the field or control checked
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("level 7") << "System2"
+                                 << "c02Num"
+                                 << "7"
+                                 << "TextFieldC02"
+                                 << "7";
+        QTest::newRow("empty level") << "System2"
+                                     << "c01Num"
+                                     << ""
+                                     << "TextFieldC01"
+                                     << "0";
+        QTest::newRow("level beyond range") << "System2"
+                                            << "c06Num"
+                                            << "50"
+                                            << "TextFieldC06"
+                                            << "10";
+        QTest::newRow("path 0") << "System2"
+                                << "c04Num"
+                                << "0"
+                                << "TextFieldC04"
+                                << "";
+        QTest::newRow("missing path kept") << "System2"
+                                           << "c05Num"
+                                           << "/no/such folder"
+                                           << "TextFieldC05"
+                                           << "/no/such folder";
+        QTest::newRow("position 1") << "System2"
+                                    << "c07Num"
+                                    << "1"
+                                    << "TextFieldC07"
+                                    << "1";
+        QTest::newRow("position 3") << "System2"
+                                    << "c07Num"
+                                    << "3"
+                                    << "TextFieldC07"
+                                    << "0";
+        QTest::newRow("position blank 1") << "System2"
+                                          << "c07Num"
+                                          << " 1"
+                                          << "TextFieldC07"
+                                          << "0";
+        QTest::newRow("position empty") << "System2"
+                                        << "c07Num"
+                                        << ""
+                                        << "TextFieldC07"
+                                        << "0";
+        QTest::newRow("encoder 3") << "myApps"
+                                   << "f03Num"
+                                   << "3"
+                                   << "PopupMenuF03"
+                                   << "Apple Lossless Encoder";
+        QTest::newRow("encoder blank 3 blank") << "myApps"
+                                               << "f03Num"
+                                               << " 3 "
+                                               << "TextFieldF03"
+                                               << "3";
+        QTest::newRow("encoder empty") << "myApps"
+                                       << "f03Num"
+                                       << ""
+                                       << "TextFieldF03"
+                                       << "";
+        QTest::newRow("encoder beyond range") << "myApps"
+                                              << "f03Num"
+                                              << "9"
+                                              << "PopupMenuF03"
+                                              << "WAV Encoder";
+        QTest::newRow("encoder negative") << "myApps"
+                                          << "f03Num"
+                                          << "-2"
+                                          << "PopupMenuF03"
+                                          << "- Choose one -";
+        QTest::newRow("volume 55") << "myApps"
+                                   << "f02Num"
+                                   << "55"
+                                   << "TextFieldF02"
+                                   << "55";
+        QTest::newRow("volume beyond range") << "myApps"
+                                             << "f02Num"
+                                             << "400"
+                                             << "TextFieldF02"
+                                             << "100";
+    }
+    void system2AndAppsLoading() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, control);
+        QFETCH(QString, expected);
+        Home home;
+        QVERIFY(!Launch());
+        Quit();
+        SetColumns(home, table, {{column, value}});
+        QVERIFY(!Launch());
+        QWidget* widget = Window1().findChild<QWidget*>(control);
+        QVERIFY(widget);
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            QCOMPARE(combo->currentText(), expected);
+        else
+            QCOMPARE(qobject_cast<QLineEdit*>(widget)->text(), expected);
+    }
+
+    void listsRoundTrip() {
+        Home home;
+        QVERIFY(!Launch());
+        Quit();
+        const ClockTexts now = Now();
+        const QList<std::tuple<QString, QString, QStringList>> tables = {
+            {"xFolders", "ListboxB1", {"fName", "fAddress", "fEnable"}},
+            {"xApps", "ListboxD1", {"aName", "aAddress", "aEnable"}},
+            {"xLabels", "ListboxE1", {"lName", "lAddress", "lEnable"}},
+            {"xURLs", "ListboxG1", {"uName", "uAddress", "uEnable"}},
+        };
+        for (const auto& [table, list, columns] : tables) {
+            // Two rows with one row key, as two adds within one second give; a name with a quote and
+            // a path with blanks around it.
+            for (const QString& name : {QStringLiteral("it's mine"), QStringLiteral("second")}) {
+                QList<QPair<QString, QString>> record = {{columns[0], name},
+                                                         {columns[1], "  /place/" + name + "  "},
+                                                         {columns[2], name == "second" ? "1" : "0"},
+                                                         {"theDate", now.date},
+                                                         {"theTime", now.time}};
+                if (table == "xLabels")
+                    record.append(
+                        qMakePair(QStringLiteral("lColor"), QString(name == "second" ? " 6 " : "2")));
+                InsertListRow(home, table, record);
+            }
+        }
+        QVERIFY(!Launch());
+        for (const auto& [table, listName, columns] : tables) {
+            ListBox* list = Window1().findChild<ListBox*>(listName);
+            QVERIFY(list);
+            QCOMPARE(list->ListCount(), 2);
+            QCOMPARE(list->Cell(0, 2), QStringLiteral("it's mine"));
+            QVERIFY(!list->CellCheck(0, 1));
+            QVERIFY(list->CellCheck(1, 1));
+            const int keyCell = table == "xLabels" ? 6 : 5;
+            QCOMPARE(list->Cell(1, keyCell), now.date);
+            QCOMPARE(list->Cell(1, keyCell + 1), now.time);
+            list->SetCellCheck(0, 1, true); // the user ticks the first row and unticks the second
+            list->SetCellCheck(1, 1, false);
+        }
+        Window1().FileSave_Action();
+        for (const auto& [table, listName, columns] : tables) {
+            const QString order = " ORDER BY ID";
+            QCOMPARE(
+                ReadColumn(home, table, columns[0] + "||'|'||" + columns[1] + "||'|'||" + columns[2], order),
+                QStringLiteral("it's mine|/place/it's mine|1"));
+            QCOMPARE(ReadColumn(home, table, columns[2], "WHERE " + columns[0] + "='second'"),
+                     QStringLiteral("0"));
+        }
+        QCOMPARE(ReadColumn(home, "xLabels", "lColor", "WHERE lName='second'"), QStringLiteral("6"));
+        QCOMPARE(ReadColumn(home, "xLabels", "lColor", "WHERE lName='it''s mine'"), QStringLiteral("2"));
+        Quit();
+        QVERIFY(!Launch());
+        QCOMPARE(Window1().ListboxB1->Cell(1, 3), QStringLiteral("/place/second"));
+        QVERIFY(Window1().ListboxB1->CellCheck(0, 1));
+    }
+
+    void saverWithoutTableGoesOn() {
+        Home home;
+        QVERIFY(!Launch());
+        Quit();
+        OpenDatabase(home)->SQLExecute("DROP TABLE System2");
+        Dialogs dialogs;
+        QVERIFY(!Launch());
+        Window1().CheckBoxA10->setChecked(true);
+        Window1().CheckBoxF01->setChecked(true);
+        Window1().FileSave_Action();
+        QCOMPARE(dialogs.Messages(),
+                 QStringList({"An error has occured: The selected record cannot be found."}));
+        QCOMPARE(ReadColumn(home, "System1", "a10"), QStringLiteral("1"));
+        QCOMPARE(ReadColumn(home, "myApps", "f01"), QStringLiteral("1"));
+    }
+
+    void listBoxKeepsHiddenCells() {
+        ListBox list(30);
+        list.AddRow(QString());
+        for (int i = 0; i < 43; ++i)
+            list.SetCell(0, i, QString::number(i * 2));
+        QCOMPARE(list.CellCount(0), 43);
+        QCOMPARE(list.columnCount(), 30);
+        QCOMPARE(list.Cell(0, 29), QStringLiteral("58"));
+        QCOMPARE(list.Cell(0, 30), QStringLiteral("60"));
+        QCOMPARE(list.Cell(0, 42), QStringLiteral("84"));
+        QCOMPARE(list.Cell(0, 43), QString());
+        list.SetSortedColumn(2);
+        list.AddRow(QString());
+        list.SetCell(1, 2, "1");
+        list.SetCell(1, 40, "kept");
+        list.Sort();
+        QCOMPARE(list.Cell(0, 40), QStringLiteral("kept")); // hidden cells travel with their row
+        list.DeleteAllRows();
+        QCOMPARE(list.ListCount(), 0);
+        QCOMPARE(list.ListIndex(), -1);
+    }
+
+    void numberConversions_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("1") << "1" << 1.0;
+        QTest::newRow("01") << "01" << 1.0;
+        QTest::newRow("1.0") << "1.0" << 1.0;
+        QTest::newRow("-20") << "-20" << -20.0;
+        QTest::newRow("100.7") << "100.7" << 100.7;
+        QTest::newRow("leading blank") << " 1" << 1.0;
+        QTest::newRow("trailing text") << "12abc" << 12.0;
+        QTest::newRow("yes") << "yes" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("dot") << "." << 0.0;
+        QTest::newRow(".5") << ".5" << 0.5;
+        QTest::newRow("exponent") << "2e3" << 2000.0;
+        QTest::newRow("bare e") << "2e" << 2.0;
+    }
+    void numberConversions() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QCOMPARE(Val(text), value);
+    }
+
+    void integerConversion() {
+        QCOMPARE(ToInt32(100.7), 100);
+        QCOMPARE(ToInt32(-20.9), -20);
+        QCOMPARE(ToInt32(1e12), std::numeric_limits<int32_t>::max());
+        QCOMPARE(ToInt32(-1e12), std::numeric_limits<int32_t>::min());
+        QCOMPARE(ToInt32(std::nan("")), 0);
+        QCOMPARE(LevelText(0.5), QStringLiteral("0.5"));
+        QCOMPARE(LevelText(1.0), QStringLiteral("1"));
+        QCOMPARE(LevelText(0.0), QStringLiteral("0"));
+    }
+
+    void fileTypes() {
+        FileTypes::Initialize();
+        QCOMPARE(FileTypes::ImagePdf()->MacType, QStringLiteral("PDF"));
+        QCOMPARE(FileTypes::Jpeg(), FileTypes::Jpeg());
+        Home home;
+        QDir().mkpath(home.Path("pics.d"));
+        for (const char* name : {"a.PNG", "b.jfx", "c.txt", "noext"}) {
+            QFile f(home.Path(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QList<const FileType*> pictures = {
+            FileTypes::Png(),       FileTypes::Jpeg(),       FileTypes::ImageTiff(), FileTypes::ImageXBmp(),
+            FileTypes::ImageXPng(), FileTypes::ImageXTiff(), FileTypes::ImagePdf()};
+        QVERIFY(FileTypes::Matches(pictures, home.Path("a.PNG")));
+        QVERIFY(FileTypes::Matches(pictures, home.Path("b.jfx")));
+        QVERIFY(!FileTypes::Matches(pictures, home.Path("c.txt")));
+        QVERIFY(!FileTypes::Matches(pictures, home.Path("noext")));
+        QVERIFY(!FileTypes::Matches(pictures, home.Path("pics.d")));
+        QVERIFY(!FileTypes::Matches(pictures, home.Path("missing.png")));
+        QVERIFY(FileTypes::Matches({FileTypes::SpecialFolder()}, home.Path("pics.d")));
+        QVERIFY(!FileTypes::Matches({FileTypes::SpecialFolder()}, home.Path("a.PNG")));
+        QVERIFY(FileTypes::Matches({FileTypes::SpecialAny()}, home.Path("c.txt")));
+    }
+};
+
+TREVINDO_TEST_MAIN(TestCore)
+#include "test_core.moc"
