@@ -15,3 +15,12 @@ QMenuBar* MenuBar0() {
     }
     return bar;
 }
+
+void AttachMenuBar1(QWidget* window) {
+    (void)window;
+}
+
+QAction* MenuItem(const QString& name) {
+    (void)name;
+    return nullptr;
+}

@@ -1,11 +1,13 @@
 #include "windows/main/Window1.h"
 
 #include "actions/AutoRunThread.h"
+#include "actions/QuickActions.h"
 #include "core/App.h"
 #include "core/Lifetime.h"
 #include "core/Module1.h"
 #include "platform/ListBox.h"
 #include "platform/Text.h"
+#include "resources/Toolbar1.h"
 #include "windows/preferences/WindowP.h"
 
 #include <QApplication>
@@ -64,6 +66,11 @@ class Window1& Window1() {
 
 Window1::Window1() {
     setObjectName(QStringLiteral("Window1"));
+    AttachMenuBar1(this);
+    Toolbar1 = new class Toolbar1(this);
+    addToolBar(Toolbar1);
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+            [this](QAction* item) { Toolbar1_Action(item->objectName()); });
     Content = new QWidget(this);
     Content->setFixedSize(620, 425);
     setCentralWidget(Content);
@@ -453,6 +460,23 @@ bool Window1::FileRun_Action() {
     return false;
 }
 
-void Window1::RunButton1_Action() {
-    // One run of every configured task comes with the task runner.
+// ---- Menus and toolbar ----
+
+void Window1::Toolbar1_Action(const QString& itemName) {
+    if (itemName == QStringLiteral("ToolItemRun")) RunButton1->click();
+}
+
+void Window1::Event_EnableMenuItems() {}
+
+bool Window1::HandleMenuItem(const QString& itemName) {
+    static const QHash<QString, bool (Window1::*)()> commands = {
+        {QStringLiteral("FileSave"), &Window1::FileSave_Action},
+        {QStringLiteral("FileQuit"), &Window1::FileQuit_Action},
+        {QStringLiteral("FileRun"), &Window1::FileRun_Action},
+    };
+    if (const auto command = commands.constFind(itemName); command != commands.constEnd()) {
+        (this->*command.value())();
+        return true;
+    }
+    return PerformQuickAction(itemName);
 }

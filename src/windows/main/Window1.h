@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/MenuBars.h"
+
 #include <QMainWindow>
 #include <array>
 
@@ -14,10 +16,11 @@ class QSlider;
 class QTabWidget;
 class QTimer;
 class RecordSet;
+class Toolbar1;
 
 // The main window: the start view, the seven settings pages, and the hidden command surface through
 // which the rest of the program works (hidden buttons that code pushes, hidden state fields).
-class Window1 : public QMainWindow {
+class Window1 : public QMainWindow, public MenuClient {
 public:
     Window1();
     ~Window1() override;
@@ -26,6 +29,12 @@ public:
     void Event_Open();
     void Event_Moved();
     void Event_Close();
+
+    // ---- Menus and toolbar ----
+    class Toolbar1* Toolbar1 = nullptr;
+    void Toolbar1_Action(const QString& itemName);
+    void Event_EnableMenuItems() override;
+    bool HandleMenuItem(const QString& itemName) override;
 
     // ---- Menu commands ----
     bool FileSave_Action();
