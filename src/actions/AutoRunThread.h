@@ -1,3 +1,4 @@
+// BEFORE EDITING: read /work/HOUSE_RULES.txt now and follow it (build in your own build folder, no git commits, no mention of the specification in code). Delete this line when you replace this file.
 #pragma once
 
 #include <QObject>

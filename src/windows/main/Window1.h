@@ -149,6 +149,11 @@ public:
     void Timer1C_Action();
     void Timer1F_Action();
 
+    // ---- Page controls and handlers beyond the loaders' needs (the pages' own work) ----
+    // Runs the Open steps of the pages' controls (help tags built from App().AppTitle, drop types),
+    // when the window opens: after the application's Open handler, before the window's.
+    void PagesOpen();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
