@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace TestKit {
 
@@ -96,6 +98,31 @@ QStringList Dialogs::Messages() const {
     for (const DialogText& d : shown)
         messages << d.message;
     return messages;
+}
+
+LoopbackServer::LoopbackServer(int status, const QByteArray& body) : server_(new QTcpServer) {
+    QObject::connect(server_, &QTcpServer::newConnection, server_, [this, status, body] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, status, body] {
+                if (!socket->readAll().contains("\r\n\r\n")) return; // requests here are small and whole
+                ++requests_;
+                socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                              " Answer\r\nContent-Type: text/plain\r\n" + "Content-Length: " +
+                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    server_->listen(QHostAddress::LocalHost);
+}
+
+LoopbackServer::~LoopbackServer() {
+    delete server_;
+}
+
+QString LoopbackServer::Url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(server_->serverPort()).arg(path);
 }
 
 std::optional<int> Launch() {

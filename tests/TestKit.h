@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class QTcpServer;
+
 namespace TestKit {
 
 // Sets up the process before the application object exists: the offscreen platform, a private
@@ -50,6 +52,19 @@ public:
     QList<DialogText> shown;
     QStringList answers;
     QStringList Messages() const;
+};
+
+// A one-page HTTP server on the loopback address: every request gets the same status and body.
+class LoopbackServer {
+public:
+    LoopbackServer(int status, const QByteArray& body);
+    ~LoopbackServer();
+    QString Url(const QString& path = QStringLiteral("/version.txt")) const;
+    int Requests() const { return requests_; }
+
+private:
+    QTcpServer* server_;
+    int requests_ = 0;
 };
 
 // Starts the program in this process as the entry does, up to the event loop. Returns the exit

@@ -24,6 +24,7 @@ void Show(const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // texts can carry what a server sent: never render them
     box.exec();
 }
 
@@ -35,6 +36,7 @@ QString Ask(const QString& message, const QString& explanation, const QString& d
     }
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QApplication::applicationName());
+    box.setTextFormat(Qt::PlainText);
     box.setText(message);
     box.setInformativeText(explanation);
     QPushButton* yes = box.addButton(defaultButton, QMessageBox::AcceptRole);

@@ -5,19 +5,25 @@
 #include "core/App.h"
 #include "core/Lifetime.h"
 #include "core/Module1.h"
+#include "core/Settings.h"
 #include "platform/ListBox.h"
+#include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "resources/Toolbar1.h"
 #include "windows/main/Widgets.h"
 #include "windows/preferences/WindowP.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -27,9 +33,23 @@
 
 using namespace Widgets;
 
+void Widgets::PlacePageControls(QWidget* page, QWidget* panel) {
+    const QPoint origin = kPanelLaidOut + page->mapTo(panel, QPoint(0, 0));
+    for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant laidOut = control->property("laidOut");
+        if (laidOut.isValid()) control->setGeometry(laidOut.toRect().translated(-origin));
+    }
+}
+
 namespace {
 
 class Window1* gWindow1 = nullptr;
+
+// Until the desktop services and the bundle's pictures are wired in.
+void ShowURL(const QString&) {}
+const QPixmap* Background0() {
+    return nullptr;
+}
 
 } // namespace
 
@@ -62,12 +82,27 @@ Window1::Window1() {
     for (const char* caption : pages)
         TabPanel1->addTab(new QWidget, QString::fromLatin1(caption));
 
+    BuildStartView();
     BuildHiddenSurface();
     BuildSystem1Page(TabPanel1->widget(0));
     BuildSystem2Page(TabPanel1->widget(1));
     BuildAppsPage(TabPanel1->widget(2));
     BuildListPages();
     ThreadA1 = new AutoRunThread(this);
+    for (int i = 0; i < TabPanel1->count(); ++i)
+        TabPanel1->widget(i)->installEventFilter(this);
+
+    // The lists' timers run from the window's creation to the end, also while it is hidden.
+    Timer1 = StartTimer(this, "Timer1", 250, [this] { Timer1_Action(); });
+    Timer1B = StartTimer(this, "Timer1B", 500, [] {});
+    Timer1D = StartTimer(this, "Timer1D", 500, [] {});
+    Timer1E = StartTimer(this, "Timer1E", 500, [] {});
+    Timer1G = StartTimer(this, "Timer1G", 500, [] {});
+
+    UpdateCheck = new QNetworkAccessManager(this);
+    UpdateCheck->setObjectName(QStringLiteral("UpdateCheck"));
+    connect(UpdateCheck, &QNetworkAccessManager::finished, this, &Window1::UpdateCheckFinished);
+
     adjustSize(); // the window's size is final before start-up places it
 }
 
@@ -90,10 +125,16 @@ void Window1::BuildHiddenSurface() {
         {&Window1::UpdateButton7, "UpdateButton7", "UpdateG", &Window1::UpdateButton7_Action},
         {&Window1::RunButton1, "RunButton1", "Run", &Window1::RunButton1_Action},
     };
+    // Hidden buttons lie above the content area and hidden fields left of it; none is ever shown.
     PrefButton1 = Named(new QPushButton(QStringLiteral("Preferences"), Content), "PrefButton1");
+    PrefButton1->setGeometry(5, -52, 76, 20);
     PrefButton1->hide();
+    connect(PrefButton1, &QPushButton::clicked, this, &Window1::PrefButton1_Action);
+    int left = 95;
     for (const Button& b : buttons) {
         QPushButton* button = Named(new QPushButton(QString::fromLatin1(b.caption), Content), b.name);
+        button->setGeometry(left, -52, 76, 20);
+        left += 90;
         button->hide();
         connect(button, &QPushButton::clicked, this, b.action);
         this->*b.member = button;
@@ -106,13 +147,39 @@ void Window1::BuildHiddenSurface() {
     WinFieldP = MakeHiddenField(Content, "WinFieldP");
     WinField1a = MakeHiddenField(Content, "WinField1a");
     WinField1b = MakeHiddenField(Content, "WinField1b");
+    int top = 200;
+    for (QLineEdit* field :
+         {ProgressField1, LeftField1, TopField1, WinFieldA, WinFieldP, WinField1a, WinField1b}) {
+        field->setGeometry(-35, top, 22, 22);
+        top += 25;
+    }
 
     // The page loaders' scratch lists: 30 shown columns, never sorted, never seen.
     ListboxA1 = Named(new ListBox(30, TabPanel1->widget(0)), "ListboxA1");
     ListboxC1 = Named(new ListBox(30, Content), "ListboxC1");
     ListboxF1 = Named(new ListBox(30, TabPanel1->widget(2)), "ListboxF1");
+    Place(ListboxA1, 960, 340, 250, 36);
+    ListboxC1->setGeometry(960, 468, 250, 60);
+    Place(ListboxF1, 965, 310, 250, 60);
     for (ListBox* scratch : {ListboxA1, ListboxC1, ListboxF1})
         scratch->hide();
+}
+
+void Window1::BuildStartView() {
+    CanvasX = Named(new QLabel(Content), "CanvasX");
+    CanvasX->setGeometry(20, 20, 580, 380);
+    CanvasX->setFocusPolicy(Qt::NoFocus);
+    if (const QPixmap* picture = Background0()) CanvasX->setPixmap(*picture);
+
+    StaticText1 = Named(new QLabel(QStringLiteral("Developer"), Content), "StaticText1");
+    StaticText1->setGeometry(20, 405, 100, 20);
+    StaticText1->setToolTip(QStringLiteral("Click to go to software developer's website"));
+    QFont font = StaticText1->font();
+    font.setPointSize(11);
+    StaticText1->setFont(font);
+    StaticText1_MouseExit(); // black, not underlined, the arrow cursor
+    StaticText1->setAttribute(Qt::WA_Hover);
+    StaticText1->installEventFilter(this);
 }
 
 void Window1::BuildListPages() {
@@ -129,11 +196,75 @@ void Window1::BuildListPages() {
         {&Window1::ListboxG1, "ListboxG1", 6, " \t \tWebsites\tURLs\tfEnabled\tDate\tTime"},
     };
     for (const List& l : lists) {
-        ListBox* list = Named(new ListBox(4, TabPanel1->widget(l.page)), l.name);
+        QWidget* page = TabPanel1->widget(l.page);
+        ListBox* list = Named(new ListBox(4, page), l.name);
         list->SetHeadings(QString::fromLatin1(l.headings));
         list->SetColumnWidths({28, 24, 200});
+        Place(list, 670, 60, 540, l.page == 5 ? 260 : 280);
         this->*l.member = list;
     }
+
+    struct Below {
+        QPushButton* Window1::*remove;
+        QLineEdit* Window1::*path;
+        const char* removeName;
+        const char* pathName;
+        int page;
+    };
+    const Below belows[] = {
+        {&Window1::RemoveButtonB1, &Window1::TextFieldB1, "RemoveButtonB1", "TextFieldB1", 3},
+        {&Window1::RemoveButtonD1, &Window1::TextFieldD1, "RemoveButtonD1", "TextFieldD1", 4},
+        {&Window1::RemoveButtonE1, &Window1::TextFieldE1, "RemoveButtonE1", "TextFieldE1", 5},
+        {&Window1::RemoveButtonG1, &Window1::TextFieldG1, "RemoveButtonG1", "TextFieldG1", 6},
+    };
+    for (const Below& b : belows) {
+        QWidget* page = TabPanel1->widget(b.page);
+        const int top = b.page == 5 ? 330 : 350;
+        QPushButton* remove = Named(new QPushButton(QStringLiteral("Remove All"), page), b.removeName);
+        remove->setEnabled(false);
+        Place(remove, 670, top, 86, 20);
+        QLineEdit* path = Named(new QLineEdit(page), b.pathName);
+        path->setEnabled(false); // shows the selected row's path
+        Place(path, 775, top, 435, 22);
+        this->*b.remove = remove;
+        this->*b.path = path;
+    }
+
+    QWidget* labels = TabPanel1->widget(5);
+    LabelTextE1 = Named(new QLabel(QStringLiteral("Current label:"), labels), "LabelTextE1");
+    LabelTextE1->setToolTip(QStringLiteral("Current label"));
+    Place(LabelTextE1, 775, 360, 90, 22);
+    ColorCanvasE0 = Named(new QLabel(labels), "ColorCanvasE0");
+    Place(ColorCanvasE0, 865, 360, 20, 20);
+    LabelFieldE1 = MakeHiddenField(labels, "LabelFieldE1");
+    Place(LabelFieldE1, 895, 360, 22, 22);
+    ValidFieldG1 = MakeHiddenField(TabPanel1->widget(6), "ValidFieldG1");
+    Place(ValidFieldG1, 1188, 35, 22, 22);
+}
+
+// ---- Page placement ----
+
+bool Window1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StaticText1) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            StaticText1_MouseEnter();
+            break;
+        case QEvent::Leave:
+            StaticText1_MouseExit();
+            break;
+        case QEvent::MouseButtonPress:
+            return StaticText1_MouseDown();
+        default:
+            break;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        if (auto* page = qobject_cast<QWidget*>(watched); page && page->parentWidget())
+            PlacePageControls(page, TabPanel1);
+    }
+    return false;
 }
 
 // ---- Window events ----
@@ -141,6 +272,8 @@ void Window1::BuildListPages() {
 void Window1::Event_Open() {
     PagesOpen();
     setWindowTitle(::App().AppTitle);
+    Toolbar1->show();
+    if (Val(::App().MyText03) == 1.0) StartUpdateCheck();
     Module1::WindowLeft = geometry().x();
     Module1::WindowTop = geometry().y();
     LeftField1->setText(QString::number(Module1::WindowLeft));
@@ -204,16 +337,199 @@ bool Window1::FileRun_Action() {
 // ---- Menus and toolbar ----
 
 void Window1::Toolbar1_Action(const QString& itemName) {
-    if (itemName == QStringLiteral("ToolItemRun")) RunButton1->click();
+    if (itemName == QStringLiteral("ToolItemPreferences")) {
+        PrefButton1->click();
+    } else if (itemName == QStringLiteral("ToolItem0")) {
+        CanvasX->move(650, CanvasX->y());
+        TabPanel1->move(20, TabPanel1->y());
+        TabPanel1->move(TabPanel1->x(), 10);
+    } else if (itemName == QStringLiteral("ToolItemRun")) {
+        RunButton1->click();
+    }
 }
 
-void Window1::Event_EnableMenuItems() {}
+void Window1::PrefButton1_Action() {
+    class WindowP& prefs = ::WindowP();
+    // Refreshing the window's login-item list comes with the rest of the Preferences window.
+    const int top = Toolbar1->isVisible() ? Module1::WindowTop - 56 : Module1::WindowTop;
+    prefs.setGeometry(QRect(QPoint(Module1::WindowLeft, top), prefs.geometry().size()));
+    hide();
+    prefs.show();
+}
+
+void Window1::StaticText1_MouseEnter() {
+    QFont font = StaticText1->font();
+    font.setUnderline(true);
+    StaticText1->setFont(font);
+    StaticText1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+    StaticText1->setCursor(Qt::PointingHandCursor);
+}
+
+void Window1::StaticText1_MouseExit() {
+    QFont font = StaticText1->font();
+    font.setUnderline(false);
+    StaticText1->setFont(font);
+    StaticText1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
+    StaticText1->setCursor(Qt::ArrowCursor);
+}
+
+bool Window1::StaticText1_MouseDown() {
+    ShowURL(Settings::Website());
+    return true;
+}
+
+void Window1::Timer1_Action() {
+    const std::pair<QPushButton*, ListBox*> pairs[] = {{RemoveButtonB1, ListboxB1},
+                                                       {RemoveButtonD1, ListboxD1},
+                                                       {RemoveButtonE1, ListboxE1},
+                                                       {RemoveButtonG1, ListboxG1}};
+    for (const auto& [button, list] : pairs)
+        button->setEnabled(list->ListCount() > 0);
+}
+
+namespace {
+void SetEnabled(const char* item, bool enabled) {
+    if (QAction* action = MenuItem(QString::fromLatin1(item))) action->setEnabled(enabled);
+}
+void SetVisible(const char* item, bool visible) {
+    if (QAction* action = MenuItem(QString::fromLatin1(item))) action->setVisible(visible);
+}
+bool HasSelection(const ListBox* list) {
+    return list->ListCount() != 0 && list->ListIndex() >= 0;
+}
+} // namespace
+
+void Window1::Event_EnableMenuItems() {
+    SetEnabled("HelpAbout", true);
+    SetEnabled("HelpCheckUpdate", false);
+    SetEnabled("HelpDownload", false);
+    SetEnabled("HelpGuide", true);
+    SetEnabled("HelpPrefs", true);
+    SetEnabled("HelpSupport", true);
+    SetEnabled("HelpWeb", true);
+    SetEnabled("HelpHistory", true);
+    SetEnabled("HelpMail", false);
+    SetEnabled("FileNew", false);
+    SetEnabled("FileClose", false);
+    SetEnabled("FileSave", true);
+    SetEnabled("FileSaveAs", false);
+    SetEnabled("FileQuit", ProgressField1->text() != QStringLiteral("1"));
+    for (const char* menu : {"List1Menu", "List2Menu", "List3Menu", "List4Menu"})
+        SetVisible(menu, false);
+    const bool open = HasSelection(ListboxB1);
+    SetEnabled("List1Open", open);
+    SetEnabled("List1Show", open);
+    const bool launch = HasSelection(ListboxD1);
+    SetEnabled("List2Launch", launch);
+    SetEnabled("List2Show", launch);
+    SetEnabled("List3Show", HasSelection(ListboxE1));
+    const bool urls = HasSelection(ListboxG1);
+    SetEnabled("List4AccessURL", urls);
+    SetEnabled("List4Validate", urls);
+}
+
+// ---- Help menu commands ----
+
+bool Window1::HelpAbout_Action() {
+    // The About window comes with the Preferences and About windows.
+    return false;
+}
+
+bool Window1::HelpPrefs_Action() {
+    PrefButton1->click();
+    return false;
+}
+
+bool Window1::HelpWeb_Action() {
+    ShowURL(Settings::Website() + QStringLiteral("/zuduvevuv/eng/trevindo.php"));
+    return false;
+}
+
+bool Window1::HelpGuide_Action() {
+    ShowURL(Settings::Website() + QStringLiteral("/zuduvevuv/eng/trevindo/usersguide.php"));
+    return false;
+}
+
+bool Window1::HelpHistory_Action() {
+    ShowURL(Settings::Website() + QStringLiteral("/zuduvevuv/eng/trevindo.php#history"));
+    return false;
+}
+
+bool Window1::HelpSupport_Action() {
+    ShowURL(Settings::SupportSite() + QStringLiteral("/?p=1552"));
+    return false;
+}
+
+bool Window1::HelpCheckUpdate_Action() {
+    return false;
+}
+bool Window1::HelpDownload_Action() {
+    return false;
+}
+bool Window1::HelpMail_Action() {
+    return false;
+}
+
+// ---- Update check ----
+
+void Window1::StartUpdateCheck() {
+    QNetworkRequest request{QUrl(Settings::UpdateUrl())};
+    request.setTransferTimeout(10000); // a server that never answers must not leave a request hanging
+    UpdateCheck->get(request);
+}
+
+void Window1::UpdateCheckFinished(QNetworkReply* reply) {
+    reply->deleteLater();
+    // Any answer of the server counts as a page, whatever its status; only a failure to get one is an
+    // error.
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        UpdateCheck_Error();
+        return;
+    }
+    UpdateCheck_PageReceived(QString::fromUtf8(reply->readAll()));
+}
+
+void Window1::UpdateCheck_Error() {
+    MessageBox::Show(QStringLiteral("An error occured\n\nFailed to check for new updates."));
+}
+
+void Window1::UpdateCheck_PageReceived(const QString& body) {
+    QString installed = QCoreApplication::applicationVersion();
+    if (installed.isEmpty()) installed = Settings::Version();
+    if (installed.size() != 5) {
+        MessageBox::Show(QStringLiteral("An error has occured.\n\nFailed to check for new updates..."));
+        return;
+    }
+    if (body.size() != 5) {
+        MessageBox::Show(QStringLiteral("An error occured\n\nFailed to check for new updates."));
+        return;
+    }
+    const double mine = Val(QString(installed).remove(u'.'));
+    const double theirs = Val(QString(body).remove(u'.'));
+    if (mine < theirs)
+        MessageBox::Show(::App().AppTitle + QStringLiteral(" Version ") + body +
+                         QStringLiteral(" is available."));
+    else
+        MessageBox::Show(
+            QStringLiteral(
+                "There is no update available.  You are currently running the latest version of ") +
+            ::App().AppTitle);
+}
 
 bool Window1::HandleMenuItem(const QString& itemName) {
     static const QHash<QString, bool (Window1::*)()> commands = {
         {QStringLiteral("FileSave"), &Window1::FileSave_Action},
         {QStringLiteral("FileQuit"), &Window1::FileQuit_Action},
         {QStringLiteral("FileRun"), &Window1::FileRun_Action},
+        {QStringLiteral("HelpAbout"), &Window1::HelpAbout_Action},
+        {QStringLiteral("HelpPrefs"), &Window1::HelpPrefs_Action},
+        {QStringLiteral("HelpWeb"), &Window1::HelpWeb_Action},
+        {QStringLiteral("HelpGuide"), &Window1::HelpGuide_Action},
+        {QStringLiteral("HelpHistory"), &Window1::HelpHistory_Action},
+        {QStringLiteral("HelpSupport"), &Window1::HelpSupport_Action},
+        {QStringLiteral("HelpCheckUpdate"), &Window1::HelpCheckUpdate_Action},
+        {QStringLiteral("HelpDownload"), &Window1::HelpDownload_Action},
+        {QStringLiteral("HelpMail"), &Window1::HelpMail_Action},
     };
     if (const auto command = commands.constFind(itemName); command != commands.constEnd()) {
         (this->*command.value())();

@@ -8,6 +8,9 @@
 class AutoRunThread;
 class ListBox;
 class QCheckBox;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +47,44 @@ public:
     // ---- The window's own content and panel ----
     QWidget* Content = nullptr; // the 620 x 425 content area
     QTabWidget* TabPanel1 = nullptr;
+
+    // ---- Start view, link and navigation ----
+    QLabel* CanvasX = nullptr;     // the start picture
+    QLabel* StaticText1 = nullptr; // the "Developer" link
+    void StaticText1_MouseEnter();
+    void StaticText1_MouseExit();
+    bool StaticText1_MouseDown();
+    void PrefButton1_Action();
+
+    // ---- List pages ----
+    QPushButton *RemoveButtonB1 = nullptr, *RemoveButtonD1 = nullptr, *RemoveButtonE1 = nullptr,
+                *RemoveButtonG1 = nullptr;
+    QLineEdit *TextFieldB1 = nullptr, *TextFieldD1 = nullptr, *TextFieldE1 = nullptr, *TextFieldG1 = nullptr;
+    QLabel* LabelTextE1 = nullptr;
+    QLabel* ColorCanvasE0 = nullptr; // the selected row's label swatch
+    QLineEdit* LabelFieldE1 = nullptr;
+    QLineEdit* ValidFieldG1 = nullptr;
+
+    // ---- Timers of the lists ----
+    QTimer *Timer1 = nullptr, *Timer1B = nullptr, *Timer1D = nullptr, *Timer1E = nullptr, *Timer1G = nullptr;
+    void Timer1_Action();
+
+    // ---- Update check ----
+    QNetworkAccessManager* UpdateCheck = nullptr;
+    void StartUpdateCheck();
+    void UpdateCheck_Error();
+    void UpdateCheck_PageReceived(const QString& body);
+
+    // ---- Help menu commands ----
+    bool HelpAbout_Action();
+    bool HelpPrefs_Action();
+    bool HelpWeb_Action();
+    bool HelpGuide_Action();
+    bool HelpHistory_Action();
+    bool HelpSupport_Action();
+    bool HelpCheckUpdate_Action();
+    bool HelpDownload_Action();
+    bool HelpMail_Action();
 
     // ---- Hidden command buttons ----
     QPushButton* PrefButton1 = nullptr;
@@ -154,6 +195,28 @@ public:
     // when the window opens: after the application's Open handler, before the window's.
     void PagesOpen();
 
+    QPushButton *SelectButtonA1 = nullptr, *DeselectButtonA1 = nullptr;
+    QPushButton *SelectButtonC1 = nullptr, *DeselectButtonC1 = nullptr;
+    QCheckBox* CheckBoxC04a = nullptr;   // "Drop": clears the picture file's path
+    QCheckBox* CheckBoxC05a = nullptr;   // "Drop": clears the picture folder's path
+    class DropBox* CanvasA01 = nullptr;  // takes a dropped picture file
+    class DropBox* CanvasA011 = nullptr; // takes a dropped folder of pictures
+    QTimer* Timer1A = nullptr;
+
+    void SelectButtonA1_Action();
+    void DeselectButtonA1_Action();
+    void SelectButtonC1_Action();
+    void DeselectButtonC1_Action();
+    void CanvasA01_DropObject(const QStringList& items);
+    void CanvasA011_DropObject(const QStringList& items);
+    void CheckBoxC04a_Action();
+    void CheckBoxC05a_Action();
+    void TextFieldC04_SelChange();
+    void TextFieldC05_SelChange();
+    void Timer1A_Action();
+    // The text after the last "." of the item's name; empty for no item or a name without one.
+    static QString GetExtension(const QString& item);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -164,6 +227,9 @@ private:
     void BuildSystem2Page(QWidget* page);
     void BuildAppsPage(QWidget* page);
     void BuildListPages();
+    void BuildStartView();
+    void UpdateCheckFinished(QNetworkReply* reply);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A level is a slider with a number field beside it, kept in step both ways.
     void PairLevel(QSlider* slider, QLineEdit* field);
     void ClampLevel(QSlider* slider, QLineEdit* field);

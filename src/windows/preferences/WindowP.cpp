@@ -5,6 +5,7 @@
 #include "windows/main/Window1.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -81,6 +82,12 @@ WindowP::WindowP() {
     DefaultFieldA1 = new QLineEdit(ExportGroup);
     DefaultFieldA1->setObjectName(QStringLiteral("DefaultFieldA1"));
     DefaultFieldA1->setEnabled(false);
+}
+
+void WindowP::closeEvent(QCloseEvent* event) {
+    ::Window1().show();
+    hide();
+    event->ignore();
 }
 
 void WindowP::Event_Open() {

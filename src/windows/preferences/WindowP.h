@@ -29,6 +29,10 @@ public:
     QLineEdit* ExFieldA2 = nullptr;      // the main window's top edge
     QGroupBox* ExportGroup = nullptr;    // hidden
     QLineEdit* DefaultFieldA1 = nullptr; // the default export folder
+
+protected:
+    // The window is never closed, only hidden, and the main window comes back in its place.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 // The Preferences window, made (hidden) on first reference.

@@ -1,0 +1,230 @@
+// The main window as a user meets it: the start view, the way to the pages and to the Preferences
+// window, the "Developer" link, the update check and pictures of every view.
+
+#include "TestKit.h"
+
+#include "core/Module1.h"
+#include "platform/ListBox.h"
+#include "resources/Toolbar1.h"
+#include "windows/main/Window1.h"
+#include "windows/preferences/WindowP.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+
+using namespace TestKit;
+
+namespace {
+
+QPoint InContent(QWidget* control) {
+    return control->mapTo(Window1().Content, QPoint(0, 0));
+}
+
+// Where a page control stands relative to the panel, in the panel's laid-out coordinates.
+QPoint LaidOut(QWidget* control) {
+    return control->mapTo(Window1().TabPanel1, QPoint(0, 0)) + QPoint(650, 10);
+}
+
+void ShowPages() {
+    Window1().Toolbar1_Action("ToolItem0");
+    QApplication::processEvents();
+}
+
+} // namespace
+
+class TestMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        Quit();
+        qunsetenv("TREVINDO_UPDATE_URL");
+        QCoreApplication::setApplicationVersion(QString());
+    }
+
+    void opensOnTheStartView() {
+        Home home;
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.Content->size(), QSize(620, 425));
+        QCOMPARE(w.CanvasX->geometry(), QRect(20, 20, 580, 380));
+        QCOMPARE(w.TabPanel1->geometry(), QRect(650, 10, 580, 380)); // beyond the right edge
+        QCOMPARE(w.StaticText1->geometry(), QRect(20, 405, 100, 20));
+        QVERIFY(w.StaticText1->isVisible());
+        QVERIFY(w.Toolbar1->isVisible());
+        for (QWidget* hidden : std::initializer_list<QWidget*>{w.PrefButton1, w.UpdateButton1, w.RunButton1,
+                                                               w.ProgressField1, w.LeftField1, w.WinFieldP,
+                                                               w.ListboxA1, w.ListboxC1, w.ListboxF1})
+            QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
+        QCOMPARE(w.RunButton1->geometry().top(), -52);
+        QCOMPARE(w.ProgressField1->geometry(), QRect(-35, 200, 22, 22));
+        QVERIFY(!w.RemoveButtonB1->isEnabled());
+    }
+
+    void settingsShowsThePages() {
+        Home home;
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        ShowPages();
+        QCOMPARE(w.TabPanel1->pos(), QPoint(20, 10));
+        QCOMPARE(w.CanvasX->pos(), QPoint(650, 20));
+        QCOMPARE(w.TabPanel1->currentIndex(), 0);
+        QCOMPARE(w.StaticText1->pos(), QPoint(20, 405));
+        // Page controls keep their place relative to the panel, 630 pixels left of where laid out.
+        w.TabPanel1->setCurrentIndex(3);
+        QApplication::processEvents();
+        QCOMPARE(LaidOut(w.ListboxB1), QPoint(670, 60));
+        QCOMPARE(InContent(w.ListboxB1), QPoint(40, 60));
+        QCOMPARE(w.ListboxB1->size(), QSize(540, 280));
+        QCOMPARE(LaidOut(w.RemoveButtonB1), QPoint(670, 350));
+        w.TabPanel1->setCurrentIndex(5);
+        QApplication::processEvents();
+        QCOMPARE(LaidOut(w.ColorCanvasE0), QPoint(865, 360));
+        QCOMPARE(w.ListboxE1->size(), QSize(540, 260));
+        QVERIFY(!w.LabelFieldE1->isVisible());
+        ShowPages(); // a second click changes nothing, the page included
+        QCOMPARE(w.TabPanel1->pos(), QPoint(20, 10));
+        QCOMPARE(w.TabPanel1->currentIndex(), 5);
+        const QStringList headings = {w.ListboxB1->headerItem()->text(2), w.ListboxD1->headerItem()->text(2),
+                                      w.ListboxE1->headerItem()->text(3), w.ListboxG1->headerItem()->text(3)};
+        QCOMPARE(headings, QStringList({"Folders", "Applications", "Paths", "URLs"}));
+    }
+
+    void preferencesTakeTheMainWindowsPlace() {
+        Home home;
+        home.WritePreferences("200\n300\n");
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        ShowPages();
+        w.TabPanel1->setCurrentIndex(2);
+        w.setGeometry(QRect(QPoint(220, 310), w.geometry().size())); // the user moves the window
+        QApplication::processEvents();
+        QCOMPARE(QPoint(Module1::WindowLeft, Module1::WindowTop), QPoint(220, 310));
+        QCOMPARE(w.LeftField1->text(), QStringLiteral("220"));
+
+        w.Toolbar1_Action("ToolItemPreferences");
+        QVERIFY(!w.isVisible());
+        QVERIFY(WindowP().isVisible());
+        QCOMPARE(WindowP().geometry().topLeft(), QPoint(220, 310 - 56));
+
+        WindowP().close(); // the window goes and the main window comes back as it was
+        QVERIFY(!WindowP().isVisible());
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.TabPanel1->currentIndex(), 2);
+        QCOMPARE(w.TabPanel1->pos(), QPoint(20, 10));
+
+        w.Toolbar1->hide();
+        w.PrefButton1->click();
+        QCOMPARE(WindowP().geometry().topLeft(), QPoint(220, 310));
+    }
+
+    void linkLooksAndCursor() {
+        Home home;
+        QVERIFY(!Launch());
+        QLabel* link = Window1().StaticText1;
+        QCOMPARE(link->font().pointSize(), 11);
+        QVERIFY(!link->font().underline());
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(link, &enter);
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(link->styleSheet().contains("0, 0, 255"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link, &leave);
+        QVERIFY(!link->font().underline());
+        QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(link->styleSheet().contains("0, 0, 0"));
+    }
+
+    void updateCheck_data() {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QString none =
+            "There is no update available.  You are currently running the latest version of Trevindo";
+        const QString bad = "An error occured\n\nFailed to check for new updates.";
+        QTest::newRow("newer") << "1.0.9" << 200 << QByteArray("1.1.0")
+                               << "Trevindo Version 1.1.0 is available.";
+        QTest::newRow("same") << "1.0.9" << 200 << QByteArray("1.0.9") << none;
+        QTest::newRow("older") << "1.0.9" << 200 << QByteArray("0.9.9") << none;
+        QTest::newRow("six characters") << "1.0.9" << 200 << QByteArray("1.0.10") << bad;
+        QTest::newRow("line end after") << "1.0.9" << 200 << QByteArray("1.1.0\n") << bad;
+        QTest::newRow("error page of five")
+            << "1.0.9" << 404 << QByteArray("2.0.0") << "Trevindo Version 2.0.0 is available.";
+        QTest::newRow("markup kept as text")
+            << "0.0.1" << 200 << QByteArray("9<b>x") << "Trevindo Version 9<b>x is available.";
+        QTest::newRow("installed not five") << "1.0.10" << 200 << QByteArray("1.1.0")
+                                            << "An error has occured.\n\nFailed to check for new updates...";
+        QTest::newRow("program's own version")
+            << "" << 200 << QByteArray("9.9.9") << "Trevindo Version 9.9.9 is available.";
+    }
+    void updateCheck() {
+        QFETCH(QString, installed);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        Home home;
+        home.WritePreferences("10\n10\n1\n");
+        LoopbackServer server(status, body);
+        qputenv("TREVINDO_UPDATE_URL", server.Url().toUtf8());
+        QCoreApplication::setApplicationVersion(installed);
+        Dialogs dialogs;
+        QVERIFY(!Launch());
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, 5000);
+        QCOMPARE(dialogs.shown[0].message, message);
+        QCOMPARE(server.Requests(), 1);
+    }
+
+    void updateCheckFailureAndSwitch() {
+        {
+            Home home;
+            home.WritePreferences("10\n10\n1\n");
+            qputenv("TREVINDO_UPDATE_URL", "http://127.0.0.1:1/version.txt"); // nobody listens there
+            Dialogs dialogs;
+            QVERIFY(!Launch());
+            QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, 5000);
+            QCOMPARE(dialogs.shown[0].message,
+                     QStringLiteral("An error occured\n\nFailed to check for new updates."));
+            Quit();
+        }
+        for (const QByteArray& line3 : {QByteArray("0"), QByteArray(""), QByteArray("yes")}) {
+            Home home;
+            home.WritePreferences("10\n10\n" + line3 + "\n");
+            LoopbackServer server(200, "9.9.9");
+            qputenv("TREVINDO_UPDATE_URL", server.Url().toUtf8());
+            Dialogs dialogs;
+            QVERIFY(!Launch());
+            QTest::qWait(300);
+            QCOMPARE(server.Requests(), 0);
+            QVERIFY(dialogs.shown.isEmpty());
+            Quit();
+        }
+    }
+
+    // Pictures of the start view and of each page, for anyone to look at without a display.
+    void screenshots() {
+        Home home;
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("screenshots");
+        QDir().mkpath(folder);
+        QApplication::processEvents();
+        QVERIFY(w.grab().save(folder + "/start.png"));
+        ShowPages();
+        for (int page = 0; page < w.TabPanel1->count(); ++page) {
+            w.TabPanel1->setCurrentIndex(page);
+            QApplication::processEvents();
+            const QString name = w.TabPanel1->tabText(page);
+            QVERIFY(w.grab().save(QStringLiteral("%1/page-%2-%3.png").arg(folder).arg(page + 1).arg(name)));
+        }
+    }
+};
+
+TREVINDO_TEST_MAIN(TestMain)
+#include "test_main.moc"
