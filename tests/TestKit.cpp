@@ -18,8 +18,14 @@ QtMessageHandler previousHandler = nullptr;
 // Warnings that the offscreen platform and a machine without audio print for every window or sound;
 // they say nothing about the program.
 void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    static const char* harmless[] = {"propagateSizeHints", "No audio device", "QSoundEffect",
-                                     "Could not find the audio device", "qt.multimedia"};
+    static const char* harmless[] = {"propagateSizeHints",
+                                     "does not support raise()",
+                                     "does not support grabbing the keyboard",
+                                     "No audio device",
+                                     "QSoundEffect",
+                                     "Could not find the audio device",
+                                     "PulseAudioService",
+                                     "qt.multimedia"};
     if (type == QtWarningMsg || type == QtDebugMsg) {
         for (const char* text : harmless)
             if (message.contains(QLatin1String(text)) ||

@@ -26,15 +26,17 @@ QSoundEffect* KeenBell13() {
     static QSoundEffect* sound = nullptr;
     if (tried) return sound;
     tried = true;
+    // The end of the program forgets the attempt too, whatever it gave, so that a program started
+    // afresh in the same process (as the tests do) tries once again.
+    Lifetime::AtTeardown([] {
+        delete sound;
+        sound = nullptr;
+        tried = false;
+    });
     const QString path = QDir(Folders::Resources()).absoluteFilePath(QStringLiteral("KeenBell13.wav"));
     if (ReadsAsWave(path)) {
         sound = new QSoundEffect;
         sound->setSource(QUrl::fromLocalFile(path));
-        Lifetime::AtTeardown([] {
-            delete sound;
-            sound = nullptr;
-            tried = false;
-        });
     }
     return sound;
 }

@@ -9,6 +9,7 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "resources/Pictures.h"
 #include "resources/Toolbar1.h"
 #include "windows/main/Widgets.h"
 #include "windows/preferences/WindowP.h"
@@ -45,11 +46,8 @@ namespace {
 
 class Window1* gWindow1 = nullptr;
 
-// Until the desktop services and the bundle's pictures are wired in.
+// Until the desktop services are wired in.
 void ShowURL(const QString&) {}
-const QPixmap* Background0() {
-    return nullptr;
-}
 
 } // namespace
 
