@@ -5,6 +5,7 @@
 
 #include "core/Module1.h"
 #include "platform/ListBox.h"
+#include "resources/MenuBars.h"
 #include "resources/Toolbar1.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/WindowP.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -27,6 +29,29 @@ QPoint InContent(QWidget* control) {
 // Where a page control stands relative to the panel, in the panel's laid-out coordinates.
 QPoint LaidOut(QWidget* control) {
     return control->mapTo(Window1().TabPanel1, QPoint(0, 0)) + QPoint(650, 10);
+}
+
+void Activate(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+// Opens a menu as the user would, which sets its items first, and closes it again.
+void OpenAndClose(const char* menu) {
+    QMenu* popup = MenuItem(QString::fromLatin1(menu))->menu();
+    popup->popup(QPoint(10, 10));
+    QTRY_VERIFY(popup->isVisible());
+    popup->hide();
+}
+
+QStringList EnabledOf(const QStringList& items) {
+    QStringList states;
+    for (const QString& item : items) {
+        QAction* action = MenuItem(item);
+        states << item + (!action->isVisible() ? "=hidden" : action->isEnabled() ? "=on" : "=off");
+    }
+    return states;
 }
 
 void ShowPages() {
@@ -121,6 +146,60 @@ private slots:
         w.Toolbar1->hide();
         w.PrefButton1->click();
         QCOMPARE(WindowP().geometry().topLeft(), QPoint(220, 310));
+    }
+
+    void menuEnabling() {
+        Home home;
+        QVERIFY(!Launch());
+        {
+            auto db = OpenDatabase(home);
+            db->InsertRecord("xURLs",
+                             {{"uName", "Site"}, {"uAddress", "http://example.invalid"}, {"uEnable", "1"}});
+        }
+        class Window1& w = Window1();
+        w.UpdateButton7->click();
+        Activate(w);
+        const QStringList help = {"HelpAbout",   "HelpCheckUpdate", "HelpDownload", "HelpGuide", "HelpPrefs",
+                                  "HelpSupport", "HelpWeb",         "HelpHistory",  "HelpMail"};
+        const QStringList file = {"FileNew", "FileClose", "FileSave", "FileSaveAs", "FileRun", "FileQuit"};
+        const QStringList lists = {"List1Menu", "List1Open",      "List2Launch",   "List3Show",
+                                   "List4Menu", "List4AccessURL", "List4Validate", "List4AddURL"};
+
+        OpenAndClose("HelpMenu");
+        QCOMPARE(EnabledOf(help), QStringList({"HelpAbout=on", "HelpCheckUpdate=off", "HelpDownload=off",
+                                               "HelpGuide=on", "HelpPrefs=on", "HelpSupport=on", "HelpWeb=on",
+                                               "HelpHistory=on", "HelpMail=off"}));
+        QCOMPARE(EnabledOf(file), QStringList({"FileNew=off", "FileClose=off", "FileSave=on",
+                                               "FileSaveAs=off", "FileRun=on", "FileQuit=on"}));
+        // Rows but no selection: the list commands wait for one; "Add URL" never does.
+        QCOMPARE(EnabledOf(lists), QStringList({"List1Menu=hidden", "List1Open=off", "List2Launch=off",
+                                                "List3Show=off", "List4Menu=hidden", "List4AccessURL=off",
+                                                "List4Validate=off", "List4AddURL=on"}));
+
+        w.ListboxG1->SetListIndex(0);
+        w.ProgressField1->setText("1"); // a run is in progress
+        OpenAndClose("FileMenu");
+        QCOMPARE(EnabledOf({"FileQuit", "FileSave", "List4AccessURL", "List4Validate", "List1Open"}),
+                 QStringList({"FileQuit=off", "FileSave=on", "List4AccessURL=on", "List4Validate=on",
+                              "List1Open=off"}));
+        w.ProgressField1->setText("0");
+        OpenAndClose("FileMenu");
+        QCOMPARE(EnabledOf({"FileQuit"}), QStringList({"FileQuit=on"}));
+
+        // With the Preferences window in front, File, Help, New and Quit are out of reach...
+        w.PrefButton1->click();
+        Activate(WindowP());
+        OpenAndClose("EditMenu");
+        QCOMPARE(
+            EnabledOf({"FileMenu", "HelpMenu", "HelpPrefs", "FileNew", "FileQuit", "FileRun", "List1Menu"}),
+            QStringList({"FileMenu=off", "HelpMenu=off", "HelpPrefs=off", "FileNew=off", "FileQuit=off",
+                         "FileRun=on", "List1Menu=hidden"}));
+        // ...and back on the main window they are offered again.
+        WindowP().close();
+        Activate(w);
+        OpenAndClose("EditMenu");
+        QCOMPARE(EnabledOf({"FileMenu", "HelpMenu", "HelpPrefs", "FileQuit"}),
+                 QStringList({"FileMenu=on", "HelpMenu=on", "HelpPrefs=on", "FileQuit=on"}));
     }
 
     void linkLooksAndCursor() {

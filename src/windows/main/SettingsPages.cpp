@@ -9,7 +9,7 @@
 #include "platform/Text.h"
 #include "resources/Pictures.h"
 #include "windows/main/DropBox.h"
-#include "windows/main/Widgets.h"
+#include "windows/Widgets.h"
 #include "windows/main/Window1.h"
 
 #include <QButtonGroup>

@@ -11,7 +11,7 @@
 #include "platform/Text.h"
 #include "resources/Pictures.h"
 #include "resources/Toolbar1.h"
-#include "windows/main/Widgets.h"
+#include "windows/Widgets.h"
 #include "windows/preferences/WindowP.h"
 
 #include <QAction>
@@ -33,14 +33,6 @@
 #include <QTimer>
 
 using namespace Widgets;
-
-void Widgets::PlacePageControls(QWidget* page, QWidget* panel) {
-    const QPoint origin = kPanelLaidOut + page->mapTo(panel, QPoint(0, 0));
-    for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QVariant laidOut = control->property("laidOut");
-        if (laidOut.isValid()) control->setGeometry(laidOut.toRect().translated(-origin));
-    }
-}
 
 namespace {
 

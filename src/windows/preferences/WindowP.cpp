@@ -1,13 +1,18 @@
 #include "windows/preferences/WindowP.h"
 
+#include "core/App.h"
 #include "core/Lifetime.h"
 #include "core/Preferences.h"
+#include "windows/Widgets.h"
 #include "windows/main/Window1.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
+#include <QTabWidget>
 
 namespace {
 class WindowP* gWindowP = nullptr;
@@ -27,7 +32,20 @@ class WindowP& WindowP() {
 
 WindowP::WindowP() {
     setObjectName(QStringLiteral("WindowP"));
-    setFixedSize(680, 480);
+    setWindowTitle(QStringLiteral("Preferences"));
+    AttachMenuBar1(this);
+    Content = new QWidget(this);
+    Content->setFixedSize(680, 480);
+    setCentralWidget(Content);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    TabPanel1 = new QTabWidget(Content);
+    TabPanel1->setObjectName(QStringLiteral("TabPanel1"));
+    TabPanel1->setGeometry(40, 30, 600, 370);
+    QWidget* settings = new QWidget;
+    TabPanel1->addTab(settings, QStringLiteral("Settings"));
+    TabPanel1->addTab(new QWidget, QStringLiteral("System files"));
+    settings->installEventFilter(this);
 
     struct Option {
         QCheckBox* WindowP::*box;
@@ -35,28 +53,55 @@ WindowP::WindowP() {
         const char* name;
         const char* mirrorName;
         const char* caption;
+        int top;
+        QString helpTag;
     };
+    const QString title = ::App().AppTitle;
     const Option options[] = {
-        {&WindowP::CheckBoxA1, &WindowP::EditFieldA1, "CheckBoxA1", "EditFieldA1", "Run update notification"},
-        {&WindowP::CheckBoxA2, &WindowP::EditFieldA2, "CheckBoxA2", "EditFieldA2", "Require restart"},
+        {&WindowP::CheckBoxA1, &WindowP::EditFieldA1, "CheckBoxA1", "EditFieldA1", "Run update notification",
+         90,
+         "If this checkbox is enabled, " + title +
+             " will automatically access software developer's website upon startup and see if there are any "
+             "updates available"},
+        {&WindowP::CheckBoxA2, &WindowP::EditFieldA2, "CheckBoxA2", "EditFieldA2", "Require restart", 115,
+         "If this checkbox is enabled, closing Preferences will automatically relaunch " + title +
+             " to make sure that all new settings will reflected"},
         {&WindowP::CheckBoxA3, &WindowP::EditFieldA3, "CheckBoxA3", "EditFieldA3",
-         "Confirm deletion for Open"},
+         "Confirm deletion for Open", 140,
+         QStringLiteral("If this checkbox is enabled, you will be prompted to make confirmation every time "
+                        "you attempt to delete a folder profile in the list")},
         {&WindowP::CheckBoxA4, &WindowP::EditFieldA4, "CheckBoxA4", "EditFieldA4",
-         "Confirm deletion for Launch"},
+         "Confirm deletion for Launch", 165,
+         QStringLiteral("If this checkbox is enabled, you will be prompted to make confirmation every time "
+                        "you attempt to delete an application profile in the list")},
         {&WindowP::CheckBoxA5, &WindowP::EditFieldA5, "CheckBoxA5", "EditFieldA5",
-         "Confirm deletion for Labels"},
-        {&WindowP::CheckBoxA6, &WindowP::EditFieldA6, "CheckBoxA6", "EditFieldA6", "Auto run"},
-        {&WindowP::CheckBoxA7, &WindowP::EditFieldA7, "CheckBoxA7", "EditFieldA7", "Sound a chime when done"},
+         "Confirm deletion for Labels", 190,
+         QStringLiteral("If this checkbox is enabled, you will be prompted to make confirmation every time "
+                        "you attempt to delete a label profile in the list")},
+        {&WindowP::CheckBoxA6, &WindowP::EditFieldA6, "CheckBoxA6", "EditFieldA6", "Auto run", 290,
+         "If this checkbox is enabled, " + title + " will automatically perform scheduled tasks"},
+        {&WindowP::CheckBoxA7, &WindowP::EditFieldA7, "CheckBoxA7", "EditFieldA7", "Sound a chime when done",
+         315, "If this checkbox is enabled, " + title + " will sound a chime after completing all tasks"},
         {&WindowP::CheckBoxA8, &WindowP::EditFieldA8, "CheckBoxA8", "EditFieldA8",
-         "Confirm deletion for URLs"},
-        {&WindowP::CheckBoxA9, &WindowP::EditFieldA9, "CheckBoxA9", "EditFieldA9", "Insert http notation"},
-        {&WindowP::CheckBoxA10, &WindowP::EditFieldA10, "CheckBoxA10", "EditFieldA10", "Validate URL"},
+         "Confirm deletion for URLs", 215,
+         QStringLiteral("If this checkbox is enabled, you will be prompted to make confirmation every time "
+                        "you attempt to delete a URL profile in the list")},
+        {&WindowP::CheckBoxA9, &WindowP::EditFieldA9, "CheckBoxA9", "EditFieldA9", "Insert http notation",
+         240,
+         "If this checkbox is enabled, " + title +
+             " will automatically insert the http notation when you create a URL profile"},
+        {&WindowP::CheckBoxA10, &WindowP::EditFieldA10, "CheckBoxA10", "EditFieldA10", "Validate URL", 265,
+         QStringLiteral("If this checkbox is enabled, the user will require that the specified URL be "
+                        "accessible when adding a new URL profile")},
     };
     for (const Option& o : options) {
-        auto* box = new QCheckBox(QString::fromLatin1(o.caption), this);
+        auto* box = new QCheckBox(QString::fromLatin1(o.caption), settings);
         box->setObjectName(QString::fromLatin1(o.name));
-        auto* mirror = new QLineEdit(this);
+        box->setToolTip(o.helpTag);
+        Widgets::Place(box, 70, o.top, 220, 22);
+        auto* mirror = new QLineEdit(Content);
         mirror->setObjectName(QString::fromLatin1(o.mirrorName));
+        mirror->setGeometry(-40, o.top, 30, 22);
         mirror->hide();
         // Each box copies its state into its mirror whenever it changes, by the user or by code.
         connect(box, &QCheckBox::toggled, mirror,
@@ -66,7 +111,7 @@ WindowP::WindowP() {
     }
     CheckBoxA1->setEnabled(false);
 
-    PositionGroup = new QGroupBox(this);
+    PositionGroup = new QGroupBox(Content);
     PositionGroup->setObjectName(QStringLiteral("PositionGroup"));
     PositionGroup->hide();
     ExFieldA1 = new QLineEdit(PositionGroup);
@@ -76,12 +121,25 @@ WindowP::WindowP() {
     ExFieldA2->setObjectName(QStringLiteral("ExFieldA2"));
     ExFieldA2->setToolTip(QStringLiteral("Number of pixels from the top of the desktop"));
 
-    ExportGroup = new QGroupBox(this);
+    ExportGroup = new QGroupBox(Content);
     ExportGroup->setObjectName(QStringLiteral("ExportGroup"));
     ExportGroup->hide();
     DefaultFieldA1 = new QLineEdit(ExportGroup);
     DefaultFieldA1->setObjectName(QStringLiteral("DefaultFieldA1"));
     DefaultFieldA1->setEnabled(false);
+}
+
+bool WindowP::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        Widgets::PlacePageControls(static_cast<QWidget*>(watched), TabPanel1, QPoint(40, 30));
+    return false;
+}
+
+void WindowP::Event_EnableMenuItems() {
+    for (const char* item : {"HelpMenu", "HelpPrefs", "FileMenu", "FileNew", "FileQuit"})
+        if (QAction* action = MenuItem(QString::fromLatin1(item))) action->setEnabled(false);
+    for (const char* menu : {"List1Menu", "List2Menu", "List3Menu", "List4Menu"})
+        if (QAction* action = MenuItem(QString::fromLatin1(menu))) action->setVisible(false);
 }
 
 void WindowP::closeEvent(QCloseEvent* event) {

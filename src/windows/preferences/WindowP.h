@@ -1,22 +1,29 @@
 #pragma once
 
-#include <QWidget>
+#include "resources/MenuBars.h"
+
+#include <QMainWindow>
 
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QTabWidget;
 
 // The Preferences window. Made hidden at start-up and afterwards only shown and hidden, so its
 // hidden fields hold the preferences in memory for the whole process.
-class WindowP : public QWidget {
+class WindowP : public QMainWindow, public MenuClient {
 public:
     WindowP();
+
+    void Event_EnableMenuItems() override;
 
     void Event_Open();
     // Writes "Preferences.txt" from the hidden fields.
     void RecordSettings();
     void DefaultButtonA1_Action();
 
+    QWidget* Content = nullptr; // the 680 x 480 content area
+    QTabWidget* TabPanel1 = nullptr;
     QCheckBox *CheckBoxA1 = nullptr, *CheckBoxA2 = nullptr, *CheckBoxA3 = nullptr, *CheckBoxA4 = nullptr,
               *CheckBoxA5 = nullptr, *CheckBoxA6 = nullptr, *CheckBoxA7 = nullptr, *CheckBoxA8 = nullptr,
               *CheckBoxA9 = nullptr, *CheckBoxA10 = nullptr;
@@ -31,6 +38,7 @@ public:
     QLineEdit* DefaultFieldA1 = nullptr; // the default export folder
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The window is never closed, only hidden, and the main window comes back in its place.
     void closeEvent(QCloseEvent* event) override;
 };
