@@ -202,6 +202,45 @@ private slots:
                  QStringList({"FileMenu=on", "HelpMenu=on", "HelpPrefs=on", "FileQuit=on"}));
     }
 
+    // The link and the Help menu's pages open in the default browser: the system's opener gets the
+    // address as its one argument.
+    void pagesOpenInTheBrowser() {
+        Home home;
+        QDir().mkpath(home.Path("bin"));
+        QFile opener(home.Path("bin/xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> \"$HOME/opened.txt\"\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", home.Path("bin").toUtf8() + ":" + path);
+        qputenv("TREVINDO_WEBSITE", "http://site.test");
+        qputenv("TREVINDO_SUPPORT_SITE", "http://help.test");
+        QVERIFY(!Launch());
+        Activate(Window1());
+        QTest::mouseClick(Window1().StaticText1, Qt::LeftButton);
+        for (const char* item : {"HelpWeb", "HelpGuide", "HelpHistory", "HelpSupport", "HelpCheckUpdate",
+                                 "HelpDownload", "HelpMail"})
+            MenuItem(item)->trigger();
+        const QStringList expected = {"1|http://site.test", "1|http://site.test/zuduvevuv/eng/trevindo.php",
+                                      "1|http://site.test/zuduvevuv/eng/trevindo/usersguide.php",
+                                      "1|http://site.test/zuduvevuv/eng/trevindo.php#history",
+                                      "1|http://help.test/?p=1552"};
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QString::fromUtf8(home.ReadFile(home.Path("opened.txt"))).split('\n', Qt::SkipEmptyParts).size(),
+            expected.size(), 5000);
+        QTest::qWait(200); // and nothing more comes
+        QStringList opened =
+            QString::fromUtf8(home.ReadFile(home.Path("opened.txt"))).split('\n', Qt::SkipEmptyParts);
+        opened.sort();
+        QStringList sorted = expected;
+        sorted.sort();
+        QCOMPARE(opened, sorted);
+        qputenv("PATH", path);
+        qunsetenv("TREVINDO_WEBSITE");
+        qunsetenv("TREVINDO_SUPPORT_SITE");
+    }
+
     void linkLooksAndCursor() {
         Home home;
         QVERIFY(!Launch());

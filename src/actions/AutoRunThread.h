@@ -1,20 +1,43 @@
-// BEFORE EDITING: read /work/HOUSE_RULES.txt now and follow it (build in your own build folder, no git commits, no mention of the specification in code). Delete this line when you replace this file.
 #pragma once
 
 #include <QObject>
 
-// The auto-run thread of the main window: started once per launch when "Auto run" is on, it waits
-// and then starts a run. It lives on the GUI thread, as widgets require.
+class QTimer;
+
+// The auto-run thread of the main window: started once per launch when "Auto run" is on, it waits six
+// times one second, gets the program's other windows out of the way and pushes RunButton1. Widgets
+// belong to the GUI thread, so it lives there: its sleeps are single-shot timers, between which the
+// event loop runs on (the pages load, the user works), and the run it starts lets events through at
+// its switch points.
 class AutoRunThread : public QObject {
 public:
-    explicit AutoRunThread(QObject* parent) : QObject(parent) {}
+    enum class State { NotStarted, Sleeping, ClearingWindows, Running, Ended };
 
-    // Starts the thread; a second call while it runs does nothing.
+    static constexpr int kSleeps = 6;
+    static constexpr int kSleepMs = 1000;
+
+    explicit AutoRunThread(QObject* parent);
+
+    // Starts the thread; a thread that has been started once is never started again.
     void Run();
-    bool IsRunning() const { return running_; }
+    // From its start until the run it pushed has ended.
+    bool IsRunning() const { return state_ != State::NotStarted && state_ != State::Ended; }
     int Starts() const { return starts_; }
+    State CurrentState() const { return state_; }
+    // Inside its push of RunButton1: the run under way is the thread's.
+    bool IsPushing() const { return state_ == State::Running; }
 
 private:
-    bool running_ = false;
+    void Wake();
+    void ThreadA1_Run();
+    // Each closes its window when it is open; none makes a window that is not there.
+    static void CloseAboutWindow();
+    static void HidePreferencesWindow();
+    static void CloseLabelEditor();
+    static void CloseUrlEditor();
+
+    QTimer* sleep_ = nullptr;
+    int slept_ = 0;
+    State state_ = State::NotStarted;
     int starts_ = 0;
 };

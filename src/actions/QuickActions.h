@@ -1,8 +1,9 @@
-// BEFORE EDITING: read /work/HOUSE_RULES.txt now and follow it (build in your own build folder, no git commits, no mention of the specification in code). Delete this line when you replace this file.
 #pragma once
 
 #include <QString>
 
-// The one-at-a-time system actions of the System1 and System2 menus, by menu item name. Returns
-// false for a name that is not one of them.
+// The one-at-a-time system actions of the System1 and System2 menus, by menu item name. Each runs its
+// action at once and waits for it; none reads or writes a page, a table or a preference, and none is
+// held back while a run is in progress. Returns true when the name is one of these items and it ran,
+// false for any other name.
 bool PerformQuickAction(const QString& itemName);

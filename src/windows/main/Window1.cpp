@@ -6,6 +6,7 @@
 #include "core/Lifetime.h"
 #include "core/Module1.h"
 #include "core/Settings.h"
+#include "platform/DesktopServices.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
@@ -38,8 +39,9 @@ namespace {
 
 class Window1* gWindow1 = nullptr;
 
-// Until the desktop services are wired in.
-void ShowURL(const QString&) {}
+void ShowURL(const QString& address) {
+    DesktopServices::OpenUrl(address);
+}
 
 } // namespace
 

@@ -1,0 +1,13 @@
+#include "platform/LaunchSelf.h"
+
+#include <QWidget>
+
+namespace ProgramSelf {
+
+void Activate(QWidget* mainWindow) {
+    if (!mainWindow || !mainWindow->isVisible()) return;
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
+} // namespace ProgramSelf

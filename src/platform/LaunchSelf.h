@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+// Brings the running program to the front. It never starts the program anew: a second instance would
+// open the same settings database and write the same preferences file.
+namespace ProgramSelf {
+// Raises and activates the main window where it is shown; a hidden one stays hidden.
+void Activate(QWidget* mainWindow);
+} // namespace ProgramSelf
