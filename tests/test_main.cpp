@@ -328,6 +328,7 @@ private slots:
     // Pictures of the start view and of each page, for anyone to look at without a display.
     void screenshots() {
         Home home;
+        qputenv("TREVINDO_RESOURCES", TREVINDO_SOURCE_RESOURCES);
         QVERIFY(!Launch());
         class Window1& w = Window1();
         const QString folder = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("screenshots");
@@ -341,6 +342,7 @@ private slots:
             const QString name = w.TabPanel1->tabText(page);
             QVERIFY(w.grab().save(QStringLiteral("%1/page-%2-%3.png").arg(folder).arg(page + 1).arg(name)));
         }
+        qunsetenv("TREVINDO_RESOURCES");
     }
 };
 

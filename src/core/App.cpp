@@ -22,13 +22,7 @@ void CreateEmptyFile(const QString& path) {
 } // namespace
 
 class App& App() {
-    if (!gApp) {
-        gApp = new class App;
-        Lifetime::AtTeardown([] {
-            delete gApp;
-            gApp = nullptr;
-        });
-    }
+    if (!gApp) Lifetime::Keep(gApp, new class App);
     return *gApp;
 }
 

@@ -9,4 +9,15 @@
 namespace Lifetime {
 void AtTeardown(std::function<void()> destroy);
 void Teardown();
+
+// Holds a newly made one-instance object in `slot` until teardown, which deletes it and empties the
+// slot again.
+template <typename T> T* Keep(T*& slot, T* object) {
+    slot = object;
+    AtTeardown([&slot] {
+        delete slot;
+        slot = nullptr;
+    });
+    return object;
+}
 } // namespace Lifetime

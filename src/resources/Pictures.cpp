@@ -22,17 +22,9 @@ QPixmap* Open(const char* fileName) {
     return new QPixmap(std::move(picture));
 }
 
-void Keep(Cache& cache, QPixmap* picture) {
-    cache.picture = picture;
-    Lifetime::AtTeardown([&cache] {
-        delete cache.picture;
-        cache.picture = nullptr;
-    });
-}
-
 const QPixmap* Plain(Cache& cache, const char* fileName) {
     if (!cache.picture)
-        if (QPixmap* picture = Open(fileName)) Keep(cache, picture);
+        if (QPixmap* picture = Open(fileName)) Lifetime::Keep(cache.picture, picture);
     return cache.picture;
 }
 
@@ -59,7 +51,7 @@ const QPixmap* Masked(Cache& cache, const char* fileName, const QPixmap* (*mask)
     if (cache.picture) return cache.picture;
     QPixmap* picture = Open(fileName);
     if (!picture) return nullptr;
-    Keep(cache, picture);
+    Lifetime::Keep(cache.picture, picture);
     if (const QPixmap* shades = mask()) ApplyMask(*picture, *shades);
     return picture;
 }

@@ -46,13 +46,7 @@ void ShowURL(const QString& address) {
 } // namespace
 
 class Window1& Window1() {
-    if (!gWindow1) {
-        gWindow1 = new class Window1;
-        Lifetime::AtTeardown([] {
-            delete gWindow1;
-            gWindow1 = nullptr;
-        });
-    }
+    if (!gWindow1) Lifetime::Keep(gWindow1, new class Window1);
     return *gWindow1;
 }
 

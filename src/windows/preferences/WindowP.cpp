@@ -19,14 +19,7 @@ class WindowP* gWindowP = nullptr;
 }
 
 class WindowP& WindowP() {
-    if (!gWindowP) {
-        gWindowP = new class WindowP;
-        Lifetime::AtTeardown([] {
-            delete gWindowP;
-            gWindowP = nullptr;
-        });
-        gWindowP->Event_Open();
-    }
+    if (!gWindowP) Lifetime::Keep(gWindowP, new class WindowP)->Event_Open();
     return *gWindowP;
 }
 
