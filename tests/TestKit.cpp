@@ -3,9 +3,12 @@
 #include "core/Lifetime.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "resources/MenuBars.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -129,6 +132,19 @@ LoopbackServer::~LoopbackServer() {
 
 QString LoopbackServer::Url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(server_->serverPort()).arg(path);
+}
+
+void Activate(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+void OpenAndClose(const char* menu) {
+    QMenu* popup = MenuItem(QString::fromLatin1(menu))->menu();
+    popup->popup(QPoint(10, 10));
+    QTRY_VERIFY(popup->isVisible());
+    popup->hide();
 }
 
 std::optional<int> Launch() {

@@ -67,6 +67,11 @@ private:
     int requests_ = 0;
 };
 
+// Shows a window and waits until it is the frontmost one.
+void Activate(QWidget& window);
+// Opens a menu of the window menu bar as the user would, which sets its items first, and closes it.
+void OpenAndClose(const char* menu);
+
 // Starts the program in this process as the entry does, up to the event loop. Returns the exit
 // status when start-up failed.
 std::optional<int> Launch();

@@ -31,20 +31,6 @@ QPoint LaidOut(QWidget* control) {
     return control->mapTo(Window1().TabPanel1, QPoint(0, 0)) + QPoint(650, 10);
 }
 
-void Activate(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
-// Opens a menu as the user would, which sets its items first, and closes it again.
-void OpenAndClose(const char* menu) {
-    QMenu* popup = MenuItem(QString::fromLatin1(menu))->menu();
-    popup->popup(QPoint(10, 10));
-    QTRY_VERIFY(popup->isVisible());
-    popup->hide();
-}
-
 QStringList EnabledOf(const QStringList& items) {
     QStringList states;
     for (const QString& item : items) {

@@ -100,22 +100,8 @@ private:
     bool bindsHandlers_;
 };
 
-void Activate(QWidget& window) {
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 void SetEnabled(const char* item, bool enabled) {
     MenuItem(QString::fromLatin1(item))->setEnabled(enabled);
-}
-
-// Opens a menu as the user would, which prepares the items first, and closes it again.
-void OpenAndClose(const char* menu) {
-    QMenu* popup = MenuItem(QString::fromLatin1(menu))->menu();
-    popup->popup(QPoint(10, 10));
-    QVERIFY(popup->isVisible());
-    popup->hide();
 }
 
 void PressShortcut(QWidget& window, const QString& portable) {

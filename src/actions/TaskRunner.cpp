@@ -4,14 +4,13 @@
 #include "actions/ScriptActions.h"
 #include "core/App.h"
 #include "platform/DesktopServices.h"
+#include "platform/Folders.h"
 #include "platform/ListBox.h"
 #include "platform/Text.h"
 #include "windows/main/Window1.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,7 +25,7 @@ const QString kOn = QStringLiteral("1");
 // A path as the lists and the desktop-picture fields hold it names an item only when it is an
 // absolute path to something that exists.
 bool ItemExists(const QString& path) {
-    return QDir::isAbsolutePath(path) && QFileInfo::exists(path);
+    return !Folders::GetFolderItem(path).isEmpty();
 }
 
 // The brightness and magnification fields hold 0 ... 10; the system takes 0 ... 1.
@@ -166,11 +165,11 @@ private:
         if (w_.CheckBoxC02->isChecked()) ScriptActions::SetBrightness(LevelOf(w_.TextFieldC02));
         if (w_.CheckBoxC04->isChecked()) {
             const QString picture = w_.TextFieldC04->text();
-            if (!picture.isEmpty() && ItemExists(picture)) Actions::c04DeskPict({picture});
+            if (ItemExists(picture)) Actions::c04DeskPict({picture});
         }
         if (w_.CheckBoxC05->isChecked()) {
             const QString folder = w_.TextFieldC05->text();
-            if (!folder.isEmpty() && ItemExists(folder)) Actions::c05DeskPictFolder({folder});
+            if (ItemExists(folder)) Actions::c05DeskPictFolder({folder});
         }
         if (w_.CheckBoxC06->isChecked()) Actions::c06DockMagnifySize({LevelOf(w_.TextFieldC06)});
         if (w_.CheckBoxC07->isChecked()) {

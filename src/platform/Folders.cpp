@@ -23,7 +23,7 @@ QString Resources() {
 }
 
 QString GetFolderItem(const QString& path) {
-    if (path.isEmpty()) return {};
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return {};
     const QFileInfo info(path);
     if (!info.exists()) return {};
     return info.absoluteFilePath();

@@ -11,6 +11,6 @@ QString Desktop();
 // The bundle's Resources folder: the child "Resources" of the executable's parent's parent.
 // TREVINDO_RESOURCES names another folder, so that tests can give the program a bundle of their own.
 QString Resources();
-// The absolute path of an existing item, or the empty text when the path names nothing.
+// The path of an existing item, or the empty text when the path is not absolute or names nothing.
 QString GetFolderItem(const QString& path);
 } // namespace Folders
