@@ -16,4 +16,6 @@ void Beep() {
         QApplication::beep();
 }
 
-void SetBeepHandler(std::function<void()> h) { handler() = std::move(h); }
+void SetBeepHandler(std::function<void()> h) {
+    handler() = std::move(h);
+}

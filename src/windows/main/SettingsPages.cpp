@@ -8,8 +8,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "resources/Pictures.h"
-#include "windows/main/DropBox.h"
 #include "windows/Widgets.h"
+#include "windows/main/DropBox.h"
 #include "windows/main/Window1.h"
 
 #include <QButtonGroup>
