@@ -1,8 +1,8 @@
 #include "TestKit.h"
 
 #include "core/Lifetime.h"
-#include "core/Settings.h"
-#include "core/Startup.h"
+#include "core/BuildConfig.h"
+#include "app/Startup.h"
 #include "resources/MenuBars.h"
 
 #include <QAction>
@@ -157,7 +157,7 @@ void Quit() {
 
 std::unique_ptr<Database> OpenDatabase(const Home& home) {
     auto db = std::make_unique<Database>();
-    if (!db->Connect(home.DatabaseFile(), Settings::DatabaseKey())) return nullptr;
+    if (!db->Connect(home.DatabaseFile(), BuildConfig::DatabaseKey())) return nullptr;
     return db;
 }
 

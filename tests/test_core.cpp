@@ -11,7 +11,7 @@
 #include "core/Schema.h"
 #include "platform/Clock.h"
 #include "platform/ListBox.h"
-#include "platform/Text.h"
+#include "platform/Numbers.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/WindowP.h"
 

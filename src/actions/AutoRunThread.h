@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
+#include <vector>
 
 class QTimer;
 
@@ -11,12 +13,26 @@ class QTimer;
 // its switch points.
 class AutoRunThread : public QObject {
 public:
+    // What the thread does to the program's windows, which lie above it: given by the start-up wiring.
+    struct Windows {
+        // A window to get out of the way before the run: whether it is open (read just before its own
+        // step, since closing one window can change what is open) and how to clear it.
+        struct Step {
+            std::function<bool()> open;
+            std::function<void()> clear;
+        };
+        std::vector<Step> clear; // in their order
+        std::function<void()> push; // pushes RunButton1
+    };
+
     enum class State { NotStarted, Sleeping, ClearingWindows, Running, Ended };
 
     static constexpr int kSleeps = 6;
     static constexpr int kSleepMs = 1000;
 
     explicit AutoRunThread(QObject* parent);
+
+    void SetWindows(Windows windows) { windows_ = std::move(windows); }
 
     // Starts the thread; a thread that has been started once is never started again.
     void Run();
@@ -30,14 +46,10 @@ public:
 private:
     void Wake();
     void ThreadA1_Run();
-    // Each closes its window when it is open; none makes a window that is not there.
-    static void CloseAboutWindow();
-    static void HidePreferencesWindow();
-    static void CloseLabelEditor();
-    static void CloseUrlEditor();
 
     QTimer* sleep_ = nullptr;
     int slept_ = 0;
     State state_ = State::NotStarted;
     int starts_ = 0;
+    Windows windows_;
 };

@@ -5,16 +5,21 @@
 #include "platform/ScriptRunner.h"
 #include "platform/Shell.h"
 
-#ifndef Q_OS_MACOS
-#include "platform/LaunchSelf.h"
-#include "windows/main/Window1.h"
-#endif
+#include "platform/ProgramSelf.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
 namespace ScriptActions {
+
+namespace {
+std::function<QWidget*()> gMainWindow;
+}
+
+void SetMainWindow(std::function<QWidget*()> mainWindow) {
+    gMainWindow = std::move(mainWindow);
+}
 
 const QList<ScriptAction>& Table() {
     static const QList<ScriptAction> table = {
@@ -87,7 +92,7 @@ QString Run(const QString& name, const ActionArguments& arguments) {
 #ifndef Q_OS_MACOS
     // Its script would start the program anew; here the running one comes to the front instead.
     if (name == QStringLiteral("LaunchSelf")) {
-        ProgramSelf::Activate(&::Window1());
+        ProgramSelf::Activate(gMainWindow ? gMainWindow() : nullptr);
         return {};
     }
 #endif

@@ -4,7 +4,10 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <variant>
+
+class QWidget;
 
 // The script actions: the program's means of changing the system. Each is a named operation that runs
 // the script of one fixed resource number with an ordered list of arguments.
@@ -36,6 +39,9 @@ const ScriptAction* Find(const QString& name);
 // LaunchSelf is the one action that runs no script away from a Mac: there it raises the running main
 // window instead, and never starts a second instance of the program.
 QString Run(const QString& name, const ActionArguments& arguments = {});
+// Where LaunchSelf finds the main window to raise; given by the start-up wiring, since the windows lie
+// above the actions.
+void SetMainWindow(std::function<QWidget*()> mainWindow);
 
 // The brightness tool "MBR" of the bundle's Resources folder, and a run of it with "-v" and the level
 // ("0" ... "1") as its argv, waited for. Nothing happens when the tool is missing. Raises ProgramError

@@ -2,13 +2,12 @@
 
 #include "core/Lifetime.h"
 #include "core/Schema.h"
-#include "core/Settings.h"
+#include "core/BuildConfig.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
-#include "resources/Sounds.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 
@@ -44,9 +43,9 @@ void App::Quit(int status) {
 }
 
 bool App::Event_Open() {
-    QApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     AppTitle = QStringLiteral("Trevindo");
-    MySound1 = KeenBell13();
+    MySound1 = hooks.loadChime ? hooks.loadChime() : nullptr;
 
     const QDir preferences(Folders::Preferences());
     dFdr = preferences.absoluteFilePath(AppTitle);
@@ -66,7 +65,7 @@ bool App::Event_Open() {
     myDB2 = std::make_unique<Database>();
     const QString file = QDir(dFdr).absoluteFilePath(QStringLiteral("Trevindo"));
     if (QFileInfo::exists(file)) {
-        if (!myDB2->Connect(file, Settings::DatabaseKey())) {
+        if (!myDB2->Connect(file, BuildConfig::DatabaseKey())) {
             DisplayDatabaseError2(false);
             Quit(1);
             return false;
@@ -80,7 +79,7 @@ bool App::Event_Open() {
 
 bool App::CreateDatabaseFile2() {
     const QString file = QDir(dFdr).absoluteFilePath(QStringLiteral("Trevindo"));
-    if (!myDB2->CreateDatabaseFile(file, Settings::DatabaseKey())) {
+    if (!myDB2->CreateDatabaseFile(file, BuildConfig::DatabaseKey())) {
         MessageBox::Show(QStringLiteral("Database Error\n\nThere was an error when creating a database."));
         Quit(1);
         return false;

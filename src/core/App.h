@@ -4,13 +4,26 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QSoundEffect;
 
+// What the application object asks of the layers above it, given by the start-up wiring before
+// Event_Open runs.
+struct AppHooks {
+    // Loads the chime; null when it cannot be loaded.
+    std::function<QSoundEffect*()> loadChime;
+    // Shows the preferences just read: ticks the Preferences window's option boxes, places the
+    // windows and starts the auto run.
+    std::function<void()> showPreferences;
+};
+
 // The one application object: what the whole process shares, and the application-level handlers.
 class App {
 public:
+    AppHooks hooks;
+
     QString dFdr;  // the settings folder
     QString dFdr2; // its "Preferences.txt"
     QString AppTitle;

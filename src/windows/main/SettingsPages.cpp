@@ -6,7 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "platform/Numbers.h"
 #include "resources/Pictures.h"
 #include "windows/Widgets.h"
 #include "windows/main/DropBox.h"

@@ -5,11 +5,12 @@
 #include "core/App.h"
 #include "core/Lifetime.h"
 #include "core/Module1.h"
-#include "core/Settings.h"
+#include "core/Preferences.h"
+#include "core/BuildConfig.h"
 #include "platform/DesktopServices.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "platform/Numbers.h"
 #include "resources/Pictures.h"
 #include "resources/Toolbar1.h"
 #include "windows/Widgets.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -48,6 +50,13 @@ void ShowURL(const QString& address) {
 class Window1& Window1() {
     if (!gWindow1) Lifetime::Keep(gWindow1, new class Window1);
     return *gWindow1;
+}
+
+QPoint DefaultWindowPosition() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect window = Window1().geometry();
+    return DefaultWindowPosition(available, window.size(), window.topLeft());
 }
 
 Window1::Window1() {
@@ -360,7 +369,7 @@ void Window1::StaticText1_MouseExit() {
 }
 
 bool Window1::StaticText1_MouseDown() {
-    ShowURL(Settings::Website());
+    ShowURL(BuildConfig::Website());
     return true;
 }
 
@@ -427,22 +436,22 @@ bool Window1::HelpPrefs_Action() {
 }
 
 bool Window1::HelpWeb_Action() {
-    ShowURL(Settings::Website() + QStringLiteral("/zuduvevuv/eng/trevindo.php"));
+    ShowURL(BuildConfig::Website() + QStringLiteral("/zuduvevuv/eng/trevindo.php"));
     return false;
 }
 
 bool Window1::HelpGuide_Action() {
-    ShowURL(Settings::Website() + QStringLiteral("/zuduvevuv/eng/trevindo/usersguide.php"));
+    ShowURL(BuildConfig::Website() + QStringLiteral("/zuduvevuv/eng/trevindo/usersguide.php"));
     return false;
 }
 
 bool Window1::HelpHistory_Action() {
-    ShowURL(Settings::Website() + QStringLiteral("/zuduvevuv/eng/trevindo.php#history"));
+    ShowURL(BuildConfig::Website() + QStringLiteral("/zuduvevuv/eng/trevindo.php#history"));
     return false;
 }
 
 bool Window1::HelpSupport_Action() {
-    ShowURL(Settings::SupportSite() + QStringLiteral("/?p=1552"));
+    ShowURL(BuildConfig::SupportSite() + QStringLiteral("/?p=1552"));
     return false;
 }
 
@@ -459,7 +468,7 @@ bool Window1::HelpMail_Action() {
 // ---- Update check ----
 
 void Window1::StartUpdateCheck() {
-    QNetworkRequest request{QUrl(Settings::UpdateUrl())};
+    QNetworkRequest request{QUrl(BuildConfig::UpdateUrl())};
     request.setTransferTimeout(10000); // a server that never answers must not leave a request hanging
     UpdateCheck->get(request);
 }
@@ -481,7 +490,7 @@ void Window1::UpdateCheck_Error() {
 
 void Window1::UpdateCheck_PageReceived(const QString& body) {
     QString installed = QCoreApplication::applicationVersion();
-    if (installed.isEmpty()) installed = Settings::Version();
+    if (installed.isEmpty()) installed = BuildConfig::Version();
     if (installed.size() != 5) {
         MessageBox::Show(QStringLiteral("An error has occured.\n\nFailed to check for new updates..."));
         return;

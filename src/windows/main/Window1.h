@@ -241,3 +241,6 @@ private:
 
 // The main window, made on first reference.
 class Window1& Window1();
+
+// The default window position for the main screen and the main window as they are now.
+QPoint DefaultWindowPosition();

@@ -145,11 +145,15 @@ void WindowP::Event_Open() {
     ::Window1().WinFieldP->setText(QStringLiteral("1"));
 }
 
-void WindowP::RecordSettings() {
-    WritePreferences({ExFieldA1->text(), ExFieldA2->text(), EditFieldA1->text(), DefaultFieldA1->text(),
-                      EditFieldA2->text(), EditFieldA3->text(), EditFieldA4->text(), EditFieldA5->text(),
-                      EditFieldA6->text(), EditFieldA7->text(), EditFieldA8->text(), EditFieldA9->text(),
-                      EditFieldA10->text()});
+bool WindowP::RecordSettings() {
+    QStringList lines;
+    for (const PreferenceLine& p : kPreferenceLines)
+        lines << findChild<QLineEdit*>(QLatin1String(p.mirror))->text();
+    return WritePreferences(lines);
+}
+
+QCheckBox* WindowP::OptionBox(const char* name) const {
+    return findChild<QCheckBox*>(QLatin1String(name));
 }
 
 void WindowP::DefaultButtonA1_Action() {

@@ -18,8 +18,10 @@ public:
     void Event_EnableMenuItems() override;
 
     void Event_Open();
-    // Writes "Preferences.txt" from the hidden fields.
-    void RecordSettings();
+    // Writes "Preferences.txt" from the hidden fields. False when the file was not written.
+    bool RecordSettings();
+    // An option box by its name (CheckBoxA1 ... CheckBoxA10).
+    QCheckBox* OptionBox(const char* name) const;
     void DefaultButtonA1_Action();
 
     QWidget* Content = nullptr; // the 680 x 480 content area

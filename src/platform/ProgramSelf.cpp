@@ -1,4 +1,4 @@
-#include "platform/LaunchSelf.h"
+#include "platform/ProgramSelf.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "core/Settings.h"
+#include "core/BuildConfig.h"
 
 #include "core/BuildSettings.h"
 
@@ -11,7 +11,7 @@ QString FromEnvironment(const char* name, const char* fallback) {
 }
 } // namespace
 
-namespace Settings {
+namespace BuildConfig {
 QByteArray DatabaseKey() {
     return FromEnvironment("TREVINDO_DB_KEY", TREVINDO_DEFAULT_DB_KEY).toUtf8();
 }
@@ -27,4 +27,4 @@ QString UpdateUrl() {
 QString Version() {
     return QStringLiteral(TREVINDO_VERSION);
 }
-} // namespace Settings
+} // namespace BuildConfig

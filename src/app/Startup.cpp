@@ -1,5 +1,6 @@
-#include "core/Startup.h"
+#include "app/Startup.h"
 
+#include "app/Wiring.h"
 #include "core/App.h"
 #include "core/FileTypes.h"
 #include "resources/MenuBars.h"
@@ -29,6 +30,7 @@ std::optional<int> Run() {
     NewAppInstance();
     ApplicationAddMenuHandlers();
     MakeDefaultView();
+    Wiring::Install();
     if (!App().Event_Open()) return App().ExitStatus();
     Window1().Event_Open();
     Window1().show();

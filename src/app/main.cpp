@@ -1,6 +1,6 @@
 #include "core/BuildSettings.h"
 #include "core/Lifetime.h"
-#include "core/Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 

@@ -6,7 +6,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/Folders.h"
 #include "platform/ListBox.h"
-#include "platform/Text.h"
+#include "platform/Numbers.h"
 #include "windows/main/Window1.h"
 
 #include <QCheckBox>

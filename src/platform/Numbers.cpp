@@ -1,4 +1,4 @@
-#include "platform/Text.h"
+#include "platform/Numbers.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 #include "core/App.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
-#include "platform/Text.h"
+#include "platform/Numbers.h"
 #include "windows/main/Window1.h"
 
 #include <QCheckBox>
