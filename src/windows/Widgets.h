@@ -34,12 +34,12 @@ inline QTimer* StartTimer(QObject* parent, const char* name, int ms, std::functi
 }
 
 // Tab pages lay their controls out in window coordinates for the tab panel standing at its laid-out
-// place (the main window's at 650, 10). Place records that rectangle; PlacePageControls puts each
+// place (the main window's at 650, 10). RecordLayout records that rectangle; PlacePageControls puts each
 // recorded control there relative to its page, whose origin inside the panel is known only once the
 // panel is laid out.
 inline constexpr QPoint kPanelLaidOut{650, 10};
 
-inline void Place(QWidget* control, int left, int top, int width, int height) {
+inline void RecordLayout(QWidget* control, int left, int top, int width, int height) {
     control->setProperty("laidOut", QRect(left, top, width, height));
 }
 

@@ -14,6 +14,7 @@
 #include "resources/Pictures.h"
 #include "resources/Toolbar1.h"
 #include "windows/Widgets.h"
+#include "windows/lists/ItemLists.h"
 #include "windows/preferences/WindowP.h"
 
 #include <QAction>
@@ -86,13 +87,7 @@ Window1::Window1() {
     ThreadA1 = new AutoRunThread(this);
     for (int i = 0; i < TabPanel1->count(); ++i)
         TabPanel1->widget(i)->installEventFilter(this);
-
-    // The lists' timers run from the window's creation to the end, also while it is hidden.
-    Timer1 = StartTimer(this, "Timer1", 250, [this] { Timer1_Action(); });
-    Timer1B = StartTimer(this, "Timer1B", 500, [] {});
-    Timer1D = StartTimer(this, "Timer1D", 500, [] {});
-    Timer1E = StartTimer(this, "Timer1E", 500, [] {});
-    Timer1G = StartTimer(this, "Timer1G", 500, [] {});
+    StartListTimers();
 
     UpdateCheck = new QNetworkAccessManager(this);
     UpdateCheck->setObjectName(QStringLiteral("UpdateCheck"));
@@ -153,9 +148,9 @@ void Window1::BuildHiddenSurface() {
     ListboxA1 = Named(new ListBox(30, TabPanel1->widget(0)), "ListboxA1");
     ListboxC1 = Named(new ListBox(30, Content), "ListboxC1");
     ListboxF1 = Named(new ListBox(30, TabPanel1->widget(2)), "ListboxF1");
-    Place(ListboxA1, 960, 340, 250, 36);
+    RecordLayout(ListboxA1, 960, 340, 250, 36);
     ListboxC1->setGeometry(960, 468, 250, 60);
-    Place(ListboxF1, 965, 310, 250, 60);
+    RecordLayout(ListboxF1, 965, 310, 250, 60);
     for (ListBox* scratch : {ListboxA1, ListboxC1, ListboxF1})
         scratch->hide();
 }
@@ -175,66 +170,6 @@ void Window1::BuildStartView() {
     StaticText1_MouseExit(); // black, not underlined, the arrow cursor
     StaticText1->setAttribute(Qt::WA_Hover);
     StaticText1->installEventFilter(this);
-}
-
-void Window1::BuildListPages() {
-    struct List {
-        ListBox* Window1::*member;
-        const char* name;
-        int page;
-        const char* headings;
-    };
-    const List lists[] = {
-        {&Window1::ListboxB1, "ListboxB1", 3, " \t \tFolders\tPaths\tfEnabled\tDate\tTime"},
-        {&Window1::ListboxD1, "ListboxD1", 4, " \t \tApplications\tPaths\tfEnabled\tDate\tTime"},
-        {&Window1::ListboxE1, "ListboxE1", 5, " \t \tApplications\tPaths\tEnabled\tColor\tDate\tTime"},
-        {&Window1::ListboxG1, "ListboxG1", 6, " \t \tWebsites\tURLs\tfEnabled\tDate\tTime"},
-    };
-    for (const List& l : lists) {
-        QWidget* page = TabPanel1->widget(l.page);
-        ListBox* list = Named(new ListBox(4, page), l.name);
-        list->SetHeadings(QString::fromLatin1(l.headings));
-        list->SetColumnWidths({28, 24, 200});
-        Place(list, 670, 60, 540, l.page == 5 ? 260 : 280);
-        this->*l.member = list;
-    }
-
-    struct Below {
-        QPushButton* Window1::*remove;
-        QLineEdit* Window1::*path;
-        const char* removeName;
-        const char* pathName;
-        int page;
-    };
-    const Below belows[] = {
-        {&Window1::RemoveButtonB1, &Window1::TextFieldB1, "RemoveButtonB1", "TextFieldB1", 3},
-        {&Window1::RemoveButtonD1, &Window1::TextFieldD1, "RemoveButtonD1", "TextFieldD1", 4},
-        {&Window1::RemoveButtonE1, &Window1::TextFieldE1, "RemoveButtonE1", "TextFieldE1", 5},
-        {&Window1::RemoveButtonG1, &Window1::TextFieldG1, "RemoveButtonG1", "TextFieldG1", 6},
-    };
-    for (const Below& b : belows) {
-        QWidget* page = TabPanel1->widget(b.page);
-        const int top = b.page == 5 ? 330 : 350;
-        QPushButton* remove = Named(new QPushButton(QStringLiteral("Remove All"), page), b.removeName);
-        remove->setEnabled(false);
-        Place(remove, 670, top, 86, 20);
-        QLineEdit* path = Named(new QLineEdit(page), b.pathName);
-        path->setEnabled(false); // shows the selected row's path
-        Place(path, 775, top, 435, 22);
-        this->*b.remove = remove;
-        this->*b.path = path;
-    }
-
-    QWidget* labels = TabPanel1->widget(5);
-    LabelTextE1 = Named(new QLabel(QStringLiteral("Current label:"), labels), "LabelTextE1");
-    LabelTextE1->setToolTip(QStringLiteral("Current label"));
-    Place(LabelTextE1, 775, 360, 90, 22);
-    ColorCanvasE0 = Named(new QLabel(labels), "ColorCanvasE0");
-    Place(ColorCanvasE0, 865, 360, 20, 20);
-    LabelFieldE1 = MakeHiddenField(labels, "LabelFieldE1");
-    Place(LabelFieldE1, 895, 360, 22, 22);
-    ValidFieldG1 = MakeHiddenField(TabPanel1->widget(6), "ValidFieldG1");
-    Place(ValidFieldG1, 1188, 35, 22, 22);
 }
 
 // ---- Page placement ----
@@ -291,10 +226,14 @@ void Window1::moveEvent(QMoveEvent* event) {
     if (opened_) Event_Moved();
 }
 
-void Window1::Event_Close() {
+void Window1::RecordPreferences() {
     ::WindowP().ExFieldA1->setText(LeftField1->text());
     ::WindowP().ExFieldA2->setText(TopField1->text());
     ::WindowP().RecordSettings();
+}
+
+void Window1::Event_Close() {
+    RecordPreferences();
     QCoreApplication::quit();
 }
 
@@ -318,9 +257,8 @@ bool Window1::FileSave_Action() {
 }
 
 bool Window1::FileQuit_Action() {
-    ::WindowP().ExFieldA1->setText(LeftField1->text());
-    ::WindowP().ExFieldA2->setText(TopField1->text());
-    ::WindowP().RecordSettings();
+    // The menu bar quits once this handler has run.
+    RecordPreferences();
     return false;
 }
 
@@ -341,6 +279,37 @@ void Window1::Toolbar1_Action(const QString& itemName) {
     } else if (itemName == QStringLiteral("ToolItemRun")) {
         RunButton1->click();
     }
+}
+
+// ---- The run ----
+
+RunList Window1::ForRun(const ItemList& list) const {
+    return {this->*list.control, ListCell::Tick, ListCell::Address,
+            list.idCell == ListCell::LabelId ? int(ListCell::Color) : -1};
+}
+
+void Window1::RunButton1_Action() {
+    // A push while a run is in progress (auto run reaching its push, or the toolbar during a run's
+    // pause at a list row) starts no second run to interleave with the first.
+    if (ProgressField1->text() == QStringLiteral("1")) return;
+    RunPlan plan;
+    plan.busy = ProgressField1;
+    plan.urls = ForRun(ItemLists()[kUrlsList]);
+    plan.labels = ForRun(ItemLists()[kLabelsList]);
+    plan.folders = ForRun(ItemLists()[kOpenList]);
+    plan.applications = ForRun(ItemLists()[kLaunchList]);
+    plan.apps = [this] { return ReadApps(); };
+    plan.system2 = [this] { return ReadSystem2(); };
+    plan.system1 = [this] { return ReadSystem1(); };
+    plan.onThread = ThreadA1 && ThreadA1->IsPushing();
+    PerformRun(plan);
+}
+
+void Window1::PagesOpen() {
+    const QString title = ::App().AppTitle;
+    OpenSystem1Page(title);
+    OpenSystem2Page(title);
+    OpenAppsPage(title);
 }
 
 void Window1::PrefButton1_Action() {
@@ -371,15 +340,6 @@ void Window1::StaticText1_MouseExit() {
 bool Window1::StaticText1_MouseDown() {
     ShowURL(BuildConfig::Website());
     return true;
-}
-
-void Window1::Timer1_Action() {
-    const std::pair<QPushButton*, ListBox*> pairs[] = {{RemoveButtonB1, ListboxB1},
-                                                       {RemoveButtonD1, ListboxD1},
-                                                       {RemoveButtonE1, ListboxE1},
-                                                       {RemoveButtonG1, ListboxG1}};
-    for (const auto& [button, list] : pairs)
-        button->setEnabled(list->ListCount() > 0);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "actions/TaskRunner.h"
 #include "resources/MenuBars.h"
 
 #include <QMainWindow>
 #include <array>
 
 class AutoRunThread;
+struct ItemList;
 class ListBox;
 class QCheckBox;
 class QLabel;
@@ -40,6 +42,8 @@ public:
     bool HandleMenuItem(const QString& itemName) override;
 
     // ---- Menu commands ----
+    // Writes the preferences with the window's last position: on closing the window and on quitting.
+    void RecordPreferences();
     bool FileSave_Action();
     bool FileQuit_Action();
     bool FileRun_Action();
@@ -223,18 +227,28 @@ protected:
 
 private:
     void BuildHiddenSurface();
-    void BuildSystem1Page(QWidget* page);
-    void BuildSystem2Page(QWidget* page);
-    void BuildAppsPage(QWidget* page);
-    void BuildListPages();
     void BuildStartView();
     void UpdateCheckFinished(QNetworkReply* reply);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // A level is a slider with a number field beside it, kept in step both ways.
-    void PairLevel(QSlider* slider, QLineEdit* field);
-    void ClampLevel(QSlider* slider, QLineEdit* field);
-    void LoadList(ListBox* list, const QString& select);
-    void SaveList(ListBox* list, const QString& table, const QStringList& columns, int colorCell);
+
+    // Each settings page (windows/main/pages/) is built, opened and read for a run from its table.
+    void BuildSystem1Page(QWidget* page);
+    void BuildSystem2Page(QWidget* page);
+    void BuildAppsPage(QWidget* page);
+    void OpenSystem1Page(const QString& title);
+    void OpenSystem2Page(const QString& title);
+    void OpenAppsPage(const QString& title);
+    RunSteps ReadSystem1() const;
+    RunSteps ReadSystem2() const;
+    RunSteps ReadApps() const;
+
+    // The four lists (windows/lists/) go by their table.
+    void BuildListPages();
+    void StartListTimers();
+    void LoadList(const ItemList& list);
+    void SaveList(const ItemList& list);
+    // What a run needs of the list: the live list and where its rows keep what the run reads.
+    RunList ForRun(const ItemList& list) const;
 
     bool opened_ = false;
 };

@@ -91,7 +91,7 @@ WindowP::WindowP() {
         auto* box = new QCheckBox(QString::fromLatin1(o.caption), settings);
         box->setObjectName(QString::fromLatin1(o.name));
         box->setToolTip(o.helpTag);
-        Widgets::Place(box, 70, o.top, 220, 22);
+        Widgets::RecordLayout(box, 70, o.top, 220, 22);
         auto* mirror = new QLineEdit(Content);
         mirror->setObjectName(QString::fromLatin1(o.mirrorName));
         mirror->setGeometry(-40, o.top, 30, 22);
