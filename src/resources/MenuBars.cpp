@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "core/Lifetime.h"
+#include "core/SystemMenuItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -267,80 +268,20 @@ void BuildFileEditStyle(Bar& bar) {
     bar.Append("StyleMenu", {"StyleItalic", "Italic", "Cmd+I", true});
 }
 
+#define TREVINDO_MENU_SUBMENU(parent, name, caption) bar.Append({#parent, #name, caption, true});
+#define TREVINDO_MENU_ITEM(parent, name, caption, kind, action, argument)                                    \
+    bar.Append({#parent, #name, caption, false});
+
 void BuildSystem1(Bar& bar) {
-    const TreeEntry entries[] = {
-        {"System1Menu", "System00", "Invisible Files", true},
-        {"System00", "System00Invisible1", "Reveal Invisible Files", false},
-        {"System00", "System00Invisible0", "Hide Invisible Files", false},
-        {"System1Menu", "System01", "Minimize Window", true},
-        {"System01", "System01MinWin1", "Minimize Window - on", false},
-        {"System01", "System01MinWin0", "Minimize Window - off", false},
-        {"System1Menu", "System02ClearTrash1", "Clear Trash", false},
-        {"System1Menu", "System03SecureTrash1", "Clear Trash - Secure", false},
-        {"System1Menu", "System04RunUpdate1", "Run Sofware Update", false},
-        {"System1Menu", "System05", "Auto-hide Dock", true},
-        {"System05", "System05AutoHide1", "Auto-hide Dock - on", false},
-        {"System05", "System05AutoHide0", "Auto-hide Dock - off", false},
-        {"System1Menu", "System06", "Magnify Dock Icons", true},
-        {"System06", "System06MagDock1", "Magnify Dock Icons - on", false},
-        {"System06", "System06MagDock0", "Magnify Dock Icons - off", false},
-        {"System1Menu", "System07", "Animate Applications In Dock", true},
-        {"System07", "System07AnimDock1", "Animate Applications In Dock - on", false},
-        {"System07", "System07AnimDock0", "Animate Applications In Dock - off", false},
-        {"System1Menu", "System08ScrSaver1", "Start Screen Saver", false},
-        {"System1Menu", "System09", "Universal Access/VoiceOver", true},
-        {"System09", "System09UAVoiceOver1", "Universal Access/VoiceOver - on", false},
-        {"System09", "System09UAVoiceOver0", "Universal Access/VoiceOver - off", false},
-        {"System1Menu", "System10", "Universal Access/Zoom", true},
-        {"System10", "System10UAZoom1", "Universal Access/Zoom - on", false},
-        {"System10", "System10UAZoom0", "Universal Access/Zoom - off", false},
-        {"System1Menu", "System11", "Date/Time Digital-Analog", true},
-        {"System11", "System11DigitClock1", "Switch To Digital Clock", false},
-        {"System11", "System11DigitClock0", "Switch To Analog Clock", false},
-        {"System1Menu", "System12", "Date/Time 24 Hours", true},
-        {"System12", "System1224Hour1", "Date/Time 24 Hours - on", false},
-        {"System12", "System1224Hour0", "Date/Time 24 Hours - off", false},
-        {"System1Menu", "System13", "Date/Time Flash Time Separators", true},
-        {"System13", "System13FlashSep1", "Date/Time Flash Time Separators - on", false},
-        {"System13", "System13FlashSep0", "Date/Time Flash Time Separators - off", false},
-        {"System1Menu", "System14", "Date/Time Show Day Of Week", true},
-        {"System14", "System14DayWeek1", "Date/Time Show Day Of Week - on", false},
-        {"System14", "System14DayWeek0", "Date/Time Show Day Of Week - off", false},
-        {"System1Menu", "System15", "Date/Time Display Seconds", true},
-        {"System15", "System15DisplaySecs1", "Date/Time Display Seconds - on", false},
-        {"System15", "System15DisplaySecs0", "Date/Time Display Seconds - off", false},
-        {"System1Menu", "System16", "Output Volume Mute", true},
-        {"System16", "System16VolMute1", "Output Volume Mute - on", false},
-        {"System16", "System16VolMute0", "Output Volume Mute - off", false},
-    };
-    for (const TreeEntry& entry : entries)
-        bar.Append(entry);
+    TREVINDO_SYSTEM1_MENU(TREVINDO_MENU_SUBMENU, TREVINDO_MENU_ITEM)
 }
 
 void BuildSystem2(Bar& bar) {
-    const std::pair<const char*, const char*> levels[] = {
-        {"SystemA0", "Output Volume"},
-        {"SystemA1", "Input Volume"},
-        {"SystemA2", "Alert Volume"},
-        {"SystemA3", "Monitor Brightness"},
-        {"SystemA4", "Dock Maximum Magnification Size"},
-    };
-    const std::pair<const char*, const char*> steps[] = {
-        {"min", "Min"}, {"10", "10"}, {"20", "20"}, {"30", "30"}, {"40", "40"},   {"50", "50"},
-        {"60", "60"},   {"70", "70"}, {"80", "80"}, {"90", "90"}, {"max", "Max"},
-    };
-    for (const auto& [submenu, caption] : levels) {
-        bar.Append({"System2Menu", submenu, caption, true});
-        for (const auto& [suffix, stepCaption] : steps) {
-            const QByteArray name = QByteArray(submenu) + '_' + suffix;
-            bar.Append({submenu, name.constData(), stepCaption, false});
-        }
-    }
-    bar.Append({"System2Menu", "SystemA5", "Dock Position", true});
-    bar.Append({"SystemA5", "SystemA5_left", "Left", false});
-    bar.Append({"SystemA5", "SystemA5_bot", "Bottom", false});
-    bar.Append({"SystemA5", "SystemA5_right", "Right", false});
+    TREVINDO_SYSTEM2_MENU(TREVINDO_MENU_SUBMENU, TREVINDO_MENU_ITEM)
 }
+
+#undef TREVINDO_MENU_SUBMENU
+#undef TREVINDO_MENU_ITEM
 
 void BuildHelpAndLists(Bar& bar) {
     const Entry help[] = {

@@ -281,6 +281,16 @@ void Window1::Toolbar1_Action(const QString& itemName) {
     }
 }
 
+// ---- System1 and System2 menu items ----
+
+#define TREVINDO_ITEM_HANDLER(parent, name, caption, kind, action, argument)                                 \
+    bool Window1::name##_Action() {                                                                          \
+        QuickActions::Perform(&QuickActions::name);                                                          \
+        return false;                                                                                        \
+    }
+TREVINDO_SYSTEM_MENUS(TREVINDO_NO_SUBMENU, TREVINDO_ITEM_HANDLER)
+#undef TREVINDO_ITEM_HANDLER
+
 // ---- The run ----
 
 RunList Window1::ForRun(const ItemList& list) const {
@@ -485,10 +495,14 @@ bool Window1::HandleMenuItem(const QString& itemName) {
         {QStringLiteral("HelpCheckUpdate"), &Window1::HelpCheckUpdate_Action},
         {QStringLiteral("HelpDownload"), &Window1::HelpDownload_Action},
         {QStringLiteral("HelpMail"), &Window1::HelpMail_Action},
+#define TREVINDO_ITEM_HANDLER(parent, name, caption, kind, action, argument)                                 \
+    {QStringLiteral(#name), &Window1::name##_Action},
+        TREVINDO_SYSTEM_MENUS(TREVINDO_NO_SUBMENU, TREVINDO_ITEM_HANDLER)
+#undef TREVINDO_ITEM_HANDLER
     };
     if (const auto command = commands.constFind(itemName); command != commands.constEnd()) {
         (this->*command.value())();
         return true;
     }
-    return PerformQuickAction(itemName);
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/TaskRunner.h"
+#include "core/SystemMenuItems.h"
 #include "resources/MenuBars.h"
 
 #include <QMainWindow>
@@ -47,6 +48,11 @@ public:
     bool FileSave_Action();
     bool FileQuit_Action();
     bool FileRun_Action();
+
+    // ---- System1 and System2 menu items: each runs its quick action and reports "not handled" ----
+#define TREVINDO_ITEM_HANDLER(parent, name, caption, kind, action, argument) bool name##_Action();
+    TREVINDO_SYSTEM_MENUS(TREVINDO_NO_SUBMENU, TREVINDO_ITEM_HANDLER)
+#undef TREVINDO_ITEM_HANDLER
 
     // ---- The window's own content and panel ----
     QWidget* Content = nullptr; // the 620 x 425 content area
