@@ -1,8 +1,8 @@
 #include "TestKit.h"
 
-#include "core/Lifetime.h"
-#include "core/BuildConfig.h"
 #include "app/Startup.h"
+#include "core/BuildConfig.h"
+#include "core/Lifetime.h"
 #include "resources/MenuBars.h"
 
 #include <QAction>

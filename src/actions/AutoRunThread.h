@@ -21,7 +21,7 @@ public:
             std::function<bool()> open;
             std::function<void()> clear;
         };
-        std::vector<Step> clear; // in their order
+        std::vector<Step> clear;    // in their order
         std::function<void()> push; // pushes RunButton1
     };
 

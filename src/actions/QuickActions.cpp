@@ -30,7 +30,9 @@ void MagnifiedTo(const char* action, const char* size) {
 namespace QuickActions {
 
 #define TREVINDO_QUICK_ACTION(parent, name, caption, kind, action, argument)                                 \
-    void name() { kind(#action, argument); }
+    void name() {                                                                                            \
+        kind(#action, argument);                                                                             \
+    }
 TREVINDO_SYSTEM_MENUS(TREVINDO_NO_SUBMENU, TREVINDO_QUICK_ACTION)
 #undef TREVINDO_QUICK_ACTION
 

@@ -1,6 +1,6 @@
+#include "app/Startup.h"
 #include "core/BuildSettings.h"
 #include "core/Lifetime.h"
-#include "app/Startup.h"
 
 #include <QApplication>
 

@@ -1,15 +1,15 @@
 #include "core/App.h"
 
+#include "core/BuildConfig.h"
 #include "core/Lifetime.h"
 #include "core/Schema.h"
-#include "core/BuildConfig.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 namespace {
 class App* gApp = nullptr;

@@ -11,25 +11,25 @@
 // window show it (the option box, ticked when the line is "1") and write it back (the mirror field,
 // whose text is the line). Reading and writing the file both go by this table.
 struct PreferenceLine {
-    int line;               // 1 ... 13, in the file's order
-    QString App::*text;     // the application's copy, read at start-up
-    const char* optionBox;  // the option box's name, or null for a line that no box shows
-    const char* mirror;     // the field that the line is written from
+    int line;              // 1 ... 13, in the file's order
+    QString App::*text;    // the application's copy, read at start-up
+    const char* optionBox; // the option box's name, or null for a line that no box shows
+    const char* mirror;    // the field that the line is written from
 };
 
 inline constexpr PreferenceLine kPreferenceLines[] = {
-    {1, &App::MyText01, nullptr, "ExFieldA1"},         // the main window's left edge
-    {2, &App::MyText02, nullptr, "ExFieldA2"},         // its top edge
-    {3, &App::MyText03, "CheckBoxA1", "EditFieldA1"},  // run the update check
-    {4, &App::MyText04, nullptr, "DefaultFieldA1"},    // the default export folder
-    {5, &App::MyText05, "CheckBoxA2", "EditFieldA2"},  // require restart
-    {6, &App::MyText06, "CheckBoxA3", "EditFieldA3"},  // confirm deletion for Open
-    {7, &App::MyText07, "CheckBoxA4", "EditFieldA4"},  // confirm deletion for Launch
-    {8, &App::MyText08, "CheckBoxA5", "EditFieldA5"},  // confirm deletion for Labels
-    {9, &App::MyText09, "CheckBoxA6", "EditFieldA6"},  // auto run
-    {10, &App::MyText10, "CheckBoxA7", "EditFieldA7"}, // chime when done
-    {11, &App::MyText11, "CheckBoxA8", "EditFieldA8"}, // confirm deletion for URLs
-    {12, &App::MyText12, "CheckBoxA9", "EditFieldA9"}, // insert the http notation
+    {1, &App::MyText01, nullptr, "ExFieldA1"},           // the main window's left edge
+    {2, &App::MyText02, nullptr, "ExFieldA2"},           // its top edge
+    {3, &App::MyText03, "CheckBoxA1", "EditFieldA1"},    // run the update check
+    {4, &App::MyText04, nullptr, "DefaultFieldA1"},      // the default export folder
+    {5, &App::MyText05, "CheckBoxA2", "EditFieldA2"},    // require restart
+    {6, &App::MyText06, "CheckBoxA3", "EditFieldA3"},    // confirm deletion for Open
+    {7, &App::MyText07, "CheckBoxA4", "EditFieldA4"},    // confirm deletion for Launch
+    {8, &App::MyText08, "CheckBoxA5", "EditFieldA5"},    // confirm deletion for Labels
+    {9, &App::MyText09, "CheckBoxA6", "EditFieldA6"},    // auto run
+    {10, &App::MyText10, "CheckBoxA7", "EditFieldA7"},   // chime when done
+    {11, &App::MyText11, "CheckBoxA8", "EditFieldA8"},   // confirm deletion for URLs
+    {12, &App::MyText12, "CheckBoxA9", "EditFieldA9"},   // insert the http notation
     {13, &App::MyText13, "CheckBoxA10", "EditFieldA10"}, // validate URLs
 };
 inline constexpr int kPreferenceLineCount = int(std::size(kPreferenceLines));

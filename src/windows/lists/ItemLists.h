@@ -4,7 +4,6 @@
 // apart, and the cells of their rows by name. Everything else about them is the same, and the lists'
 // commands go by this table.
 
-#include <QStringList>
 #include <array>
 
 class ListBox;
@@ -41,7 +40,8 @@ struct ItemList {
     int height;           // the list stands at 60; the button and path field below it at 70 + height
     const char* table;    // its table of the settings database
     const char* columns;  // the select's columns, in the order of ListCell
-    QStringList saved;    // what saving writes back: the name, the address, the tick (and the colour)
+    const char* saved;    // the columns that saving writes back, comma-separated: the name, the address,
+                          // the tick (and the colour)
     int idCell;
     QPushButton* Window1::*loader; // the hidden button whose push loads the list from its table
     QTimer* Window1::*timer;

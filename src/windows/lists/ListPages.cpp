@@ -81,8 +81,8 @@ void Window1::PopulateListBox(ListBox* list, RecordSet* records) {
 void Window1::LoadList(const ItemList& l) {
     ListBox* list = this->*l.control;
     list->DeleteAllRows();
-    auto records = App().myDB2->SQLSelect(QStringLiteral("SELECT %1 FROM %2").arg(
-        QLatin1String(l.columns), QLatin1String(l.table)));
+    auto records = App().myDB2->SQLSelect(
+        QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(l.columns), QLatin1String(l.table)));
     PopulateListBox(list, records.get());
     for (int row = 0; row < list->ListCount(); ++row) {
         list->SetCellCheckBox(row, ListCell::Tick);
@@ -92,6 +92,7 @@ void Window1::LoadList(const ItemList& l) {
 
 void Window1::SaveList(const ItemList& l) {
     ListBox* list = this->*l.control;
+    const QStringList saved = QString::fromLatin1(l.saved).split(u',');
     for (int row = 0; row < list->ListCount(); ++row) {
         auto records =
             App().myDB2->SQLSelect(QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(QLatin1String(l.table)),
@@ -99,10 +100,10 @@ void Window1::SaveList(const ItemList& l) {
         if (!records) return;           // a failed select ends this list's saving
         if (records->AtEnd()) continue; // the row is gone: nothing to write, and nothing elsewhere
         records->Edit();
-        records->SetField(l.saved[0], list->Cell(row, ListCell::Name).trimmed());
-        records->SetField(l.saved[1], list->Cell(row, ListCell::Address).trimmed());
-        records->SetField(l.saved[2], list->CellCheck(row, ListCell::Tick) ? PageKit::kOn : PageKit::kOff);
-        if (l.saved.size() > 3) records->SetField(l.saved[3], list->Cell(row, ListCell::Color).trimmed());
+        records->SetField(saved[0], list->Cell(row, ListCell::Name).trimmed());
+        records->SetField(saved[1], list->Cell(row, ListCell::Address).trimmed());
+        records->SetField(saved[2], list->CellCheck(row, ListCell::Tick) ? PageKit::kOn : PageKit::kOff);
+        if (saved.size() > 3) records->SetField(saved[3], list->Cell(row, ListCell::Color).trimmed());
         if (!PageKit::WriteBack(*records)) return;
     }
 }

@@ -42,7 +42,8 @@ struct AppsSetting {
 
 const AppsSetting kSettings[] = {
     {&Window1::CheckBoxF01, "CheckBoxF01", "Play music on iTunes", 60, "f01", nullptr, Value::None,
-     &Window1::CheckBoxF01_Action, "If this checkbox is enabled, %1 will launch iTunes, which will start playing music",
+     &Window1::CheckBoxF01_Action,
+     "If this checkbox is enabled, %1 will launch iTunes, which will start playing music",
      Actions::f01iTunesPlay},
     {&Window1::CheckBoxF02, "CheckBoxF02", "iTunes volume", 85, "f02", &Window1::TextFieldF02, Value::Level,
      &Window1::CheckBoxF02_Action, "Enable this checkbox to let %1 control iTune's output volume",

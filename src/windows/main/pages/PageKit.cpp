@@ -24,8 +24,8 @@ QString Flag(const QCheckBox* box) {
 
 bool LoadSingleRow(ListBox* scratch, const QString& table, const QStringList& columns) {
     scratch->DeleteAllRows();
-    auto records = App().myDB2->SQLSelect(QStringLiteral("SELECT %1,theDate,theTime FROM %2")
-                                              .arg(columns.join(u','), table));
+    auto records = App().myDB2->SQLSelect(
+        QStringLiteral("SELECT %1,theDate,theTime FROM %2").arg(columns.join(u','), table));
     Window1().PopulateListBox(scratch, records.get());
     return scratch->ListCount() != 0;
 }

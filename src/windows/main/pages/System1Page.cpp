@@ -73,8 +73,8 @@ const System1Box kBoxes[] = {
      "Enable this checkbox to turn on Dock's animation function", 15, Actions::a09DockAnimate_on,
      Actions::a09DockAnimate_off},
     {&Window1::CheckBoxA10, "CheckBoxA10", "Start screen saver", 670, 310, "a10", nullptr,
-     "If this checkbox is enabled, %1 will run System's screen saver in the end", 18,
-     Actions::a10ScreenSaver, nullptr},
+     "If this checkbox is enabled, %1 will run System's screen saver in the end", 18, Actions::a10ScreenSaver,
+     nullptr},
     {&Window1::CheckBoxA11, "CheckBoxA11", "Output volume mute on/off", 950, 235, "a11",
      &Window1::CheckBoxA11_Action, "If this checkbox is enabled, the output volume will be put to mute", 19,
      Actions::a11VolumeMute_on, Actions::a11VolumeMute_off},
@@ -95,12 +95,11 @@ const System1Box kBoxes[] = {
     {&Window1::CheckBoxA27, "CheckBoxA27", "Date/Time 24 hours on/off", 950, 135, "a27", nullptr,
      "Enable this checkbox to display the number of hours in the 24-hour form", 4,
      Actions::a27MenuBarClock24Hr_on, Actions::a27MenuBarClock24Hr_off},
-    {&Window1::CheckBoxA28, "CheckBoxA28", "Date/Time Flash time separators on/off", 950, 160, "a28",
-     nullptr, "Enable this checkbox to flash separators", 5, Actions::a28MenuBarClockFlash_on,
+    {&Window1::CheckBoxA28, "CheckBoxA28", "Date/Time Flash time separators on/off", 950, 160, "a28", nullptr,
+     "Enable this checkbox to flash separators", 5, Actions::a28MenuBarClockFlash_on,
      Actions::a28MenuBarClockFlash_off},
     {&Window1::CheckBoxA29, "CheckBoxA29", "Date/Time Show day of the week on/off", 950, 185, "a29",
-     &Window1::CheckBoxA29_Action, nullptr, 6, Actions::a29MenuBarShowDay_on,
-     Actions::a29MenuBarShowDay_off},
+     &Window1::CheckBoxA29_Action, nullptr, 6, Actions::a29MenuBarShowDay_on, Actions::a29MenuBarShowDay_off},
     {&Window1::CheckBoxA30, "CheckBoxA30", "Date/Time Display seconds", 950, 210, "a30",
      &Window1::CheckBoxA30_Action, nullptr, 7, Actions::a30MenuBarDisplaySecs_on,
      Actions::a30MenuBarDisplaySecs_off},
@@ -151,7 +150,8 @@ void Window1::UpdateButton1_Action() {
     const QStringList columns = Schema::System1Columns();
     if (!LoadSingleRow(ListboxA1, QStringLiteral("System1"), columns)) return;
     for (const System1Box& b : kBoxes)
-        (this->*b.member)->setChecked(ListboxA1->Cell(0, int(columns.indexOf(QLatin1String(b.column)))) == kOn);
+        (this->*b.member)
+            ->setChecked(ListboxA1->Cell(0, int(columns.indexOf(QLatin1String(b.column)))) == kOn);
 }
 
 void Window1::SaveSystem1() {

@@ -39,23 +39,23 @@ enum class Value {
 
 // How a run reads the value for its action.
 enum class Reading {
-    SliderValue, // the slider's value, "0" ... "100"
-    Tenths,      // the number field's number divided by 10, "0" ... "1"
+    SliderValue,  // the slider's value, "0" ... "100"
+    Tenths,       // the number field's number divided by 10, "0" ... "1"
     ExistingItem, // the path, when it names an existing item
-    DockSide,    // the action of the selected side
+    DockSide,     // the action of the selected side
 };
 
 struct System2Setting {
     QCheckBox* Window1::*box;
     const char* name;
     const char* caption;
-    int left, top, width;   // the box's, 20 high, in window coordinates
-    const char* column;     // its column of the System2 table; the value goes to column + "Num"
+    int left, top, width;       // the box's, 20 high, in window coordinates
+    const char* column;         // its column of the System2 table; the value goes to column + "Num"
     QLineEdit* Window1::*field; // the field that holds the value
     Value value;
-    const char* helpTag;    // set when the window opens, or null
-    ScriptCall action;      // what the run does with the value when the box is ticked
+    ScriptCall action; // what the run does with the value when the box is ticked
     Reading reading;
+    const char* helpTag = nullptr; // set when the window opens
     void (Window1::*rule)() = nullptr;
     // A level's slider, and its laying out: the slider's name, the field's name, the slider's
     // maximum and page step, and where the slider stands.
@@ -65,6 +65,34 @@ struct System2Setting {
     int maximum = 0, pageStep = 0, sliderLeft = 0, sliderTop = 0;
 };
 
+// The rows by the kind of their value.
+System2Setting LevelRow(QCheckBox* Window1::*box, const char* name, const char* caption, int left, int top,
+                        const char* column, ScriptCall action, Reading reading, QSlider* Window1::*slider,
+                        QLineEdit* Window1::*field, const char* sliderName, const char* fieldName,
+                        int maximum, int pageStep, int sliderLeft, int sliderTop) {
+    System2Setting s{box, name, caption, left, top, 240, column, field, Value::Level, action, reading};
+    s.slider = slider;
+    s.sliderName = sliderName;
+    s.fieldName = fieldName;
+    s.maximum = maximum;
+    s.pageStep = pageStep;
+    s.sliderLeft = sliderLeft;
+    s.sliderTop = sliderTop;
+    return s;
+}
+
+System2Setting PathRow(QCheckBox* Window1::*box, const char* name, const char* caption, int top,
+                       const char* column, QLineEdit* Window1::*field, ScriptCall action) {
+    return {box, name, caption, 960, top, 180, column, field, Value::Path, action, Reading::ExistingItem};
+}
+
+// A row with the handler of its changes (or null) and its help tag.
+System2Setting Tagged(System2Setting s, void (Window1::*rule)(), const char* helpTag) {
+    s.rule = rule;
+    s.helpTag = helpTag;
+    return s;
+}
+
 // The brightness goes through the bundle's brightness tool, not a script.
 void SetBrightness(const ActionArguments& arguments) {
     ScriptActions::SetBrightness(std::get<QString>(arguments.value(0, QString())));
@@ -72,28 +100,29 @@ void SetBrightness(const ActionArguments& arguments) {
 
 // In the order they are selected and run.
 const System2Setting kSettings[] = {
-    {&Window1::CheckBoxC01, "CheckBoxC01", "Output volume", 670, 60, 240, "c01", &Window1::TextFieldC01,
-     Value::Level, nullptr, Actions::c01OutVolume, Reading::SliderValue, nullptr, &Window1::SliderC01,
-     "SliderC01", "TextFieldC01", 100, 10, 690, 85},
-    {&Window1::CheckBoxC08, "CheckBoxC08", "Input volume", 670, 125, 240, "c08", &Window1::TextFieldC08,
-     Value::Level, nullptr, Actions::c08InVolume, Reading::SliderValue, nullptr, &Window1::SliderC08,
-     "SliderC08", "TextFieldC08", 100, 10, 690, 150},
-    {&Window1::CheckBoxC09, "CheckBoxC09", "Alert volume", 670, 190, 240, "c09", &Window1::TextFieldC09,
-     Value::Level, nullptr, Actions::c09AlertVolume, Reading::SliderValue, nullptr, &Window1::SliderC09,
-     "SliderC09", "TextFieldC09", 100, 10, 690, 215},
-    {&Window1::CheckBoxC02, "CheckBoxC02", "Monitor brightness", 670, 255, 240, "c02", &Window1::TextFieldC02,
-     Value::Level, nullptr, SetBrightness, Reading::Tenths, nullptr, &Window1::SliderC02, "SliderC02",
-     "TextFieldC02", 10, 2, 690, 280},
-    {&Window1::CheckBoxC04, "CheckBoxC04", "Desktop picture file", 960, 60, 180, "c04",
-     &Window1::TextFieldC04, Value::Path, nullptr, Actions::c04DeskPict, Reading::ExistingItem},
-    {&Window1::CheckBoxC05, "CheckBoxC05", "Desktop picture folder", 960, 125, 180, "c05",
-     &Window1::TextFieldC05, Value::Path, nullptr, Actions::c05DeskPictFolder, Reading::ExistingItem},
-    {&Window1::CheckBoxC06, "CheckBoxC06", "Dock max magnification size", 960, 190, 240, "c06",
-     &Window1::TextFieldC06, Value::Level, "Enable this checkbox to set Dock's maximum magnification size",
-     Actions::c06DockMagnifySize, Reading::Tenths, &Window1::CheckBoxC06_Action, &Window1::SliderC06,
-     "SliderC06", "TextFieldC06", 10, 2, 980, 215},
-    {&Window1::CheckBoxC07, "CheckBoxC07", "Dock position", 960, 255, 240, "c07", &Window1::TextFieldC07,
-     Value::DockSide, "Enable this checkbox to change Dock's positions", nullptr, Reading::DockSide},
+    LevelRow(&Window1::CheckBoxC01, "CheckBoxC01", "Output volume", 670, 60, "c01", Actions::c01OutVolume,
+             Reading::SliderValue, &Window1::SliderC01, &Window1::TextFieldC01, "SliderC01", "TextFieldC01",
+             100, 10, 690, 85),
+    LevelRow(&Window1::CheckBoxC08, "CheckBoxC08", "Input volume", 670, 125, "c08", Actions::c08InVolume,
+             Reading::SliderValue, &Window1::SliderC08, &Window1::TextFieldC08, "SliderC08", "TextFieldC08",
+             100, 10, 690, 150),
+    LevelRow(&Window1::CheckBoxC09, "CheckBoxC09", "Alert volume", 670, 190, "c09", Actions::c09AlertVolume,
+             Reading::SliderValue, &Window1::SliderC09, &Window1::TextFieldC09, "SliderC09", "TextFieldC09",
+             100, 10, 690, 215),
+    LevelRow(&Window1::CheckBoxC02, "CheckBoxC02", "Monitor brightness", 670, 255, "c02", SetBrightness,
+             Reading::Tenths, &Window1::SliderC02, &Window1::TextFieldC02, "SliderC02", "TextFieldC02", 10, 2,
+             690, 280),
+    PathRow(&Window1::CheckBoxC04, "CheckBoxC04", "Desktop picture file", 60, "c04", &Window1::TextFieldC04,
+            Actions::c04DeskPict),
+    PathRow(&Window1::CheckBoxC05, "CheckBoxC05", "Desktop picture folder", 125, "c05",
+            &Window1::TextFieldC05, Actions::c05DeskPictFolder),
+    Tagged(LevelRow(&Window1::CheckBoxC06, "CheckBoxC06", "Dock max magnification size", 960, 190, "c06",
+                    Actions::c06DockMagnifySize, Reading::Tenths, &Window1::SliderC06, &Window1::TextFieldC06,
+                    "SliderC06", "TextFieldC06", 10, 2, 980, 215),
+           &Window1::CheckBoxC06_Action, "Enable this checkbox to set Dock's maximum magnification size"),
+    Tagged({&Window1::CheckBoxC07, "CheckBoxC07", "Dock position", 960, 255, 240, "c07",
+            &Window1::TextFieldC07, Value::DockSide, nullptr, Reading::DockSide},
+           nullptr, "Enable this checkbox to change Dock's positions"),
 };
 
 // The Dock's sides, as the radio buttons stand and as the run sets them.
