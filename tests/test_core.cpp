@@ -294,6 +294,18 @@ private slots:
         QVERIFY(!QFile::exists(home.PreferencesFile() + ".tmp"));
     }
 
+    // Writing says whether the file was written: not when its folder has gone, so nothing is lost
+    // silently.
+    void writingReportsWhetherItWrote() {
+        Home home;
+        QVERIFY(!Launch());
+        QVERIFY(WindowP().RecordSettings());
+        QCOMPARE(PreferenceLines(home).size(), 13);
+        QVERIFY(QDir(home.SettingsFolder()).removeRecursively());
+        QVERIFY(!WindowP().RecordSettings());
+        QVERIFY(!QFile::exists(home.PreferencesFile()));
+    }
+
     void writeAfterFreshLaunch() {
         Home home;
         QVERIFY(!Launch());

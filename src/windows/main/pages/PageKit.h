@@ -45,6 +45,14 @@ void LoadLevel(QSlider* slider, const QString& cell);
 // Puts a field that holds nothing, less than 0 or more than the slider's maximum back in its range.
 void ClampLevel(QSlider* slider, QLineEdit* field);
 
+// Ticks or clears the boxes of a page's table (Select All, Deselect all), one after the other: each
+// change runs its rules before the next box is set.
+template <typename Window, typename Rows, typename Box>
+void SetAll(Window& window, const Rows& rows, Box box, bool ticked) {
+    for (const auto& row : rows)
+        (window.*(row.*box))->setChecked(ticked);
+}
+
 // A help tag in which "%1" stands for the program's title.
 QString HelpTag(const char* text, const QString& title);
 

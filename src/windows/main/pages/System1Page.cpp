@@ -177,14 +177,11 @@ RunSteps Window1::ReadSystem1() const {
 // ---- Select All and Deselect all ----
 
 void Window1::SelectButtonA1_Action() {
-    // One box after the other: each change runs its rules before the next box is set.
-    for (const System1Box& b : kBoxes)
-        (this->*b.member)->setChecked(true);
+    SetAll(*this, kBoxes, &System1Box::member, true);
 }
 
 void Window1::DeselectButtonA1_Action() {
-    for (const System1Box& b : kBoxes)
-        (this->*b.member)->setChecked(false);
+    SetAll(*this, kBoxes, &System1Box::member, false);
 }
 
 // ---- Page rules ----

@@ -316,14 +316,11 @@ void Window1::Timer1C_Action() {
 // ---- Select All and Deselect all ----
 
 void Window1::SelectButtonC1_Action() {
-    // One box after the other: each change runs its rules before the next box is set.
-    for (const System2Setting& s : kSettings)
-        (this->*s.box)->setChecked(true);
+    SetAll(*this, kSettings, &System2Setting::box, true);
 }
 
 void Window1::DeselectButtonC1_Action() {
-    for (const System2Setting& s : kSettings)
-        (this->*s.box)->setChecked(false);
+    SetAll(*this, kSettings, &System2Setting::box, false);
 }
 
 // ---- Page rules ----
