@@ -1,59 +1,115 @@
-// Start-up to the event loop with 1,000 rows in each list table, on the offscreen platform.
-// Run by hand: build/bench/bench_startup [rounds]
+// Whole-process start-up: from exec to the end of the main window's first paint, with 1,000 rows in
+// each of the four lists in a real settings database of a temporary home, then quit. Beside it, in
+// the same invocation and run alternately with it, two anchors of the same build: a bare window with
+// the same kind of menu bar, toolbar and seven tabs of check boxes, and that window after opening the
+// same database with a key and reading the same rows. Prints the medians, their ratios and the peak
+// resident memory of each. Run by hand: build/bench/bench_startup [rounds]
 
-#include "../tests/TestKit.h"
+#include "BenchKit.h"
 
-#include "platform/Clock.h"
-#include "platform/ListBox.h"
-#include "windows/main/Window1.h"
-
-#include <QElapsedTimer>
-#include <algorithm>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+using namespace BenchKit;
+
+namespace {
+
+struct Subject {
+    const char* name;
+    std::string program;
+    std::vector<std::string> args;
+    long long expectedRows; // list rows it must hold at its first paint
+    std::vector<double> paintMs, exitMs, rssMiB;
+};
+
+// One start; false (with the reason printed) when it failed or its data were not loaded.
+bool Measure(Subject& s, const std::vector<std::string>& environment) {
+    const Finished f = Run(s.program, s.args, environment);
+    long long paintNs = 0, rows = -1;
+    std::istringstream line(f.output.substr(std::min(f.output.find("first-paint-ns"), f.output.size())));
+    std::string word;
+    line >> word >> paintNs >> word >> rows;
+    if (!f.ok || paintNs == 0) {
+        std::fprintf(stderr, "%s failed:\n%s%s\n", s.name, f.output.c_str(), f.errors.c_str());
+        return false;
+    }
+    if (rows < s.expectedRows) {
+        std::fprintf(stderr, "%s showed %lld list rows at its first paint, expected %lld\n", s.name, rows,
+                     s.expectedRows);
+        return false;
+    }
+    s.paintMs.push_back((paintNs - f.spawnedNs) / 1e6);
+    s.exitMs.push_back((f.exitedNs - f.spawnedNs) / 1e6);
+    s.rssMiB.push_back(f.maxRssKiB / 1024.0);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    TestKit::PrepareProcess();
-    QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    QCoreApplication core(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const int rows = 1000;
 
-    TestKit::Home home;
-    TestKit::Launch();
-    TestKit::Quit();
-    {
-        auto db = TestKit::OpenDatabase(home);
-        const ClockTexts now = Now();
-        db->SQLExecute("BEGIN");
-        const std::pair<const char*, const char*> tables[] = {
-            {"xFolders", "f"}, {"xApps", "a"}, {"xLabels", "l"}, {"xURLs", "u"}};
-        for (const auto& [table, p] : tables) {
-            for (int i = 0; i < 1000; ++i) {
-                QList<QPair<QString, QString>> record = {
-                    {QString(p) + "Name", QStringLiteral("Item %1").arg(i)},
-                    {QString(p) + "Address", QStringLiteral("/no/item/%1").arg(i)},
-                    {QString(p) + "Enable", i % 2 ? "1" : "0"},
-                    {"theDate", now.date},
-                    {"theTime", now.time}};
-                db->InsertRecord(table, record);
-            }
-        }
-        db->SQLExecute("COMMIT");
+    Home home;
+    const std::vector<std::string> environment = home.Environment({"TREVINDO_QUIT_AFTER_PAINT=1"});
+    Subject program{"program", TREVINDO_PROGRAM, {}, 4 * rows, {}, {}, {}};
+    Subject bare{"bare window", ANCHOR_WINDOW, {}, 0, {}, {}, {}};
+    Subject keyed{"window + SQLCipher",
+                  ANCHOR_WINDOW_SQLCIPHER,
+                  {home.DatabaseFile().toStdString()},
+                  4 * rows,
+                  {},
+                  {},
+                  {}};
+
+    // The program makes its settings database at its first start; the rows go in after that.
+    program.expectedRows = 0;
+    if (!Measure(program, environment)) return 1;
+    program.expectedRows = 4 * rows;
+    if (const QString error = FillLists(home.DatabaseFile(), kKey, rows, home.Path(QStringLiteral("items")));
+        !error.isEmpty()) {
+        std::fprintf(stderr, "cannot fill the lists: %s\n", qPrintable(error));
+        return 1;
     }
 
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        TestKit::Launch();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-        if (Window1().ListboxB1->ListCount() != 1000) {
-            std::fprintf(stderr, "expected 1000 rows\n");
-            return 1;
+    Subject* subjects[] = {&program, &bare, &keyed};
+    for (int round = -2; round < rounds; ++round) { // two rounds to warm the caches, not counted
+        for (int i = 0; i < 3; ++i) {
+            // Each round starts with another of the three, so none always follows the same one.
+            Subject& s = *subjects[(i + std::max(round, 0)) % 3];
+            if (!Measure(s, environment)) return 1;
         }
-        TestKit::Quit();
+        if (round == -1)
+            for (Subject* s : subjects)
+                s->paintMs.clear(), s->exitMs.clear(), s->rssMiB.clear();
     }
-    std::sort(times.begin(), times.end());
-    std::printf("start-up with 4 x 1000 list rows: median %.1f ms, min %.1f ms, max %.1f ms over %d rounds "
-                "(goal: well under 200 ms)\n",
-                times[times.size() / 2], times.front(), times.back(), rounds);
+
+    std::printf("Start-up, whole process from exec to the end of the first paint, %d x %d list rows, "
+                "median of %d alternating runs (%s, database on %s):\n",
+                4, rows, rounds,
+                qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM").constData(),
+                qPrintable(FileSystemOf(home.Path())));
+    for (const Subject* s : subjects)
+        std::printf("  %-20s first paint %7.1f ms (min %.1f)   to exit %7.1f ms   peak RSS %6.1f MiB\n",
+                    s->name, Median(s->paintMs), *std::min_element(s->paintMs.begin(), s->paintMs.end()),
+                    Median(s->exitMs), Median(s->rssMiB));
+    const double p = Median(program.paintMs), b = Median(bare.paintMs), k = Median(keyed.paintMs);
+    const double pm = Median(program.rssMiB), km = Median(keyed.rssMiB);
+    std::printf("  program / bare window %.2fx   program / window + SQLCipher %.2fx   "
+                "peak RSS program / window + SQLCipher %.2fx\n",
+                p / b, p / k, pm / km);
+    TableRow(QStringLiteral("start-up to first paint"), QStringLiteral("%1 ms").arg(p, 0, 'f', 1),
+             QStringLiteral("%1 ms (window + SQLCipher)").arg(k, 0, 'f', 1),
+             QStringLiteral("%1x").arg(p / k, 0, 'f', 2), QStringLiteral("<= 1.0x, aim 0.8x"));
+    TableRow(QStringLiteral("start-up vs bare window"), QStringLiteral("%1 ms").arg(p, 0, 'f', 1),
+             QStringLiteral("%1 ms (bare window)").arg(b, 0, 'f', 1),
+             QStringLiteral("%1x").arg(p / b, 0, 'f', 2), QStringLiteral("-"));
+    TableRow(QStringLiteral("peak memory at start"), QStringLiteral("%1 MiB").arg(pm, 0, 'f', 1),
+             QStringLiteral("%1 MiB (window + SQLCipher)").arg(km, 0, 'f', 1),
+             QStringLiteral("%1x").arg(pm / km, 0, 'f', 2), QStringLiteral("<= 1.3x"));
     return 0;
 }
