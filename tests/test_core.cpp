@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/ListBox.h"
 #include "platform/Numbers.h"
+#include "platform/Screens.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/WindowP.h"
 
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <sys/stat.h>
 
 using namespace TestKit;
 
@@ -45,13 +47,31 @@ QPoint WindowPosition(QWidget& w) {
     return w.geometry().topLeft();
 }
 
+int Mode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Sets the process's umask for as long as it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
 } // namespace
 
 class TestCore : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Quit(); }
+    void cleanup() {
+        Quit();
+        Screens::SetAvailableAreas({});
+    }
 
     void firstLaunchMakesSettings() {
         Home home;
@@ -259,6 +279,165 @@ private slots:
         QCOMPARE(WindowP().DefaultFieldA1->text(), home.Path(expected));
     }
 
+    // A "Preferences.txt" that the program never wrote (too big, a device, a pipe) is not read: it
+    // counts as no file, and start-up neither hangs nor fills the memory.
+    void unusablePreferencesFileCountsAsNone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("64 KiB") << "64 KiB" << true;
+        QTest::newRow("one byte more") << "64 KiB + 1" << false;
+        QTest::newRow("link to /dev/zero") << "zero" << false;
+        QTest::newRow("named pipe") << "pipe" << false;
+    }
+    void unusablePreferencesFileCountsAsNone() {
+        QFETCH(QString, kind);
+        QFETCH(bool, read);
+        Home home;
+        home.WritePreferences({});
+        QVERIFY(QFile::remove(home.PreferencesFile()));
+        const QByteArray lines = "200\n300\n\n\n\n\n\n\n1\n1\n\n\n1";
+        if (kind.startsWith("64 KiB")) {
+            const int size = 64 * 1024 + (kind.endsWith("+ 1") ? 1 : 0);
+            // Line 13 is padded with blanks, which reading trims.
+            home.WritePreferences(lines + QByteArray(size - lines.size() - 1, ' ') + "\n");
+            QCOMPARE(QFileInfo(home.PreferencesFile()).size(), size);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", home.PreferencesFile()));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(home.PreferencesFile()).constData(), 0600), 0);
+        }
+        QVERIFY(!Launch());
+        class WindowP& p = WindowP();
+        if (read) {
+            QCOMPARE(App().MyText13, QStringLiteral("1"));
+            QCOMPARE(WindowPosition(Window1()), QPoint(200, 300));
+            QVERIFY(p.CheckBoxA10->isChecked());
+            QCOMPARE(Window1().ThreadA1->Starts(), 1);
+            return;
+        }
+        // As with a missing file: nothing is read or applied.
+        for (const QString* line : {&App().MyText01, &App().MyText09, &App().MyText13})
+            QCOMPARE(*line, QString());
+        QCOMPARE(App().MyValue10, 0);
+        QVERIFY(!p.CheckBoxA10->isChecked());
+        QCOMPARE(Window1().ThreadA1->Starts(), 0);
+        QCOMPARE(p.ExFieldA1->text(), QString());
+        QCOMPARE(p.DefaultFieldA1->text(), QString());
+    }
+
+    // A kill while the preferences are written can leave the writer's temporary file behind (named
+    // "Preferences.txt." and six letters or digits, where the file system cannot hold an unnamed
+    // one); the next start removes it, and only such files.
+    void leftoverTemporaryFilesAreRemoved() {
+        Home home;
+        home.WritePreferences("10\n20\n");
+        const QStringList leftovers = {"Preferences.txt.Ab3xQ9", "Preferences.txt.000000"};
+        const QStringList others = {"Preferences.txt.bak", "Preferences.txt.Ab3xQ9.old",
+                                    "Preferences.txt.Ab-xQ9", "More.txt.Ab3xQ9", "Notes.txt"};
+        for (const QString& name : leftovers + others) {
+            QFile file(QDir(home.SettingsFolder()).absoluteFilePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1\n2\n");
+        }
+        QVERIFY(!Launch());
+        const QDir folder(home.SettingsFolder());
+        for (const QString& name : leftovers)
+            QVERIFY2(!folder.exists(name), qPrintable(name));
+        for (const QString& name : others)
+            QVERIFY2(folder.exists(name), qPrintable(name));
+        QCOMPARE(App().MyText01, QStringLiteral("10"));
+    }
+
+    // The settings hold the user's paths and addresses: only the user may read them, whatever the
+    // umask, also when a file is made again later.
+    void settingsArePrivate() {
+        Home home;
+        const Umask umask(022);
+        QVERIFY(!Launch());
+        const QString folder = home.SettingsFolder();
+        QCOMPARE(Mode(folder), 0700);
+        for (const char* file : {"Preferences.txt", "More.txt", "Trevindo"})
+            QCOMPARE(Mode(folder + "/" + file), 0600);
+
+        Quit();
+        QVERIFY(QFile::remove(home.PreferencesFile()));
+        QVERIFY(QFile::remove(folder + "/More.txt"));
+        QVERIFY(QFile::remove(home.DatabaseFile()));
+        QVERIFY(!Launch());
+        for (const char* file : {"Preferences.txt", "More.txt", "Trevindo"})
+            QCOMPARE(Mode(folder + "/" + file), 0600);
+
+        QVERIFY(QFile::remove(home.PreferencesFile())); // gone while the program runs
+        Window1().FileQuit_Action();
+        QCOMPARE(Mode(home.PreferencesFile()), 0600);
+    }
+
+    // First launch: the window is centred on the main screen's available area with its laid-out
+    // 620 x 425 (the menu bar and toolbar inside the window are no part of it), whatever the area's
+    // origin; a window that was never placed counts as inside the area.
+    void firstLaunchCentresTheWindow_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("whole screen") << QRect(0, 0, 800, 600) << QPoint(90, 87);
+        QTest::newRow("menu bar") << QRect(0, 22, 800, 577) << QPoint(90, 98);
+        QTest::newRow("top panel") << QRect(0, 27, 1920, 1053) << QPoint(650, 341);
+        QTest::newRow("dock on the left") << QRect(64, 0, 1856, 1080) << QPoint(682, 327);
+    }
+    void firstLaunchCentresTheWindow() {
+        QFETCH(QRect, available);
+        QFETCH(QPoint, expected);
+        Home home;
+        Screens::SetAvailableAreas({available});
+        QVERIFY(!Launch());
+        class WindowP& p = WindowP();
+        QCOMPARE(WindowPosition(Window1()), expected);
+        QCOMPARE(WindowPosition(p), expected);
+        QCOMPARE(QPoint(p.ExFieldA1->text().toInt(), p.ExFieldA2->text().toInt()), expected);
+        QCOMPARE(QPoint(Module1::WindowLeft, Module1::WindowTop), expected);
+        QCOMPARE(DefaultWindowPosition(), expected);
+        // Once placed, the window is taken where it stands: left of the area gives 480, 360.
+        Window1().setGeometry(QRect(available.topLeft() - QPoint(1, 0), Window1().geometry().size()));
+        QCOMPARE(DefaultWindowPosition(), QPoint(480, 360));
+    }
+
+    // A stored position that puts the window off every screen's available area (a monitor unplugged
+    // since the last quit, a number far beyond any desktop) would leave it out of reach: it gets the
+    // default position instead. Numbers of any size are bounded before use.
+    void storedPositionOffEveryScreen_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QPoint>("expected");
+        const QPoint centred(90, 87);
+        QTest::newRow("main screen") << QByteArray("100\n200\n") << true << QPoint(100, 200);
+        QTest::newRow("second screen") << QByteArray("1000\n300\n") << true << QPoint(1000, 300);
+        QTest::newRow("partly on a screen") << QByteArray("-300\n100\n") << true << QPoint(-300, 100);
+        QTest::newRow("left of every screen") << QByteArray("-700\n100\n") << false << centred;
+        QTest::newRow("right of every screen") << QByteArray("1900\n100\n") << false << centred;
+        QTest::newRow("below every screen") << QByteArray("100\n800\n") << false << centred;
+        QTest::newRow("huge") << QByteArray("99999999999\n99999999999\n") << false << centred;
+        QTest::newRow("huge negative") << QByteArray("-99999999999\n5\n") << false << centred;
+        QTest::newRow("largest integer") << QByteArray("2147483647\n2147483647\n") << false << centred;
+        QTest::newRow("smallest integer") << QByteArray("-2147483648\n-2147483648\n") << false << centred;
+    }
+    void storedPositionOffEveryScreen() {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, kept);
+        QFETCH(QPoint, expected);
+        Home home;
+        home.WritePreferences(lines);
+        Screens::SetAvailableAreas({QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)});
+        QVERIFY(!Launch());
+        class WindowP& p = WindowP();
+        QCOMPARE(WindowPosition(Window1()), expected);
+        QCOMPARE(WindowPosition(p), expected);
+        QCOMPARE(QPoint(Module1::WindowLeft, Module1::WindowTop), expected);
+        const QStringList read = QString::fromUtf8(lines).split(u'\n');
+        QCOMPARE(p.ExFieldA1->text(), kept ? read[0] : QString::number(expected.x()));
+        QCOMPARE(p.ExFieldA2->text(), kept ? read[1] : QString::number(expected.y()));
+        const QRect placed = Window1().geometry();
+        QVERIFY(placed.right() > placed.left() && placed.bottom() > placed.top());
+    }
+
     void defaultWindowPosition_data() {
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QPoint>("window");
@@ -309,10 +488,9 @@ private slots:
     void writeAfterFreshLaunch() {
         Home home;
         QVERIFY(!Launch());
+        const QPoint at = WindowPosition(Window1()); // the default position
         Window1().close(); // closing the main window writes the preferences and quits
         const QStringList lines = PreferenceLines(home);
-        const QPoint at = DefaultWindowPosition(QGuiApplication::primaryScreen()->availableGeometry(),
-                                                Window1().geometry().size(), WindowPosition(Window1()));
         QCOMPARE(lines, QStringList({QString::number(at.x()), QString::number(at.y()), "", home.Desktop(), "",
                                      "", "", "", "", "", "", "", ""}));
     }

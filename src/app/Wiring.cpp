@@ -7,6 +7,7 @@
 #include "core/Preferences.h"
 #include "platform/Folders.h"
 #include "platform/Numbers.h"
+#include "platform/Screens.h"
 #include "resources/Sounds.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/WindowP.h"
@@ -20,8 +21,8 @@ namespace {
 
 const QString kOpen = QStringLiteral("1");
 
-void PlaceWindow(QWidget& window, int x, int y) {
-    window.setGeometry(QRect(QPoint(x, y), window.geometry().size()));
+void PlaceWindow(QWidget& window, QPoint at) {
+    window.setGeometry(QRect(at, window.geometry().size()));
 }
 
 // A top-level window of the program by its class name, without making one.
@@ -82,23 +83,26 @@ void ShowPreferences() {
     prefs.DefaultFieldA1->setText(folder);
     prefs.DefaultFieldA1->setToolTip(folder);
 
-    if (app.MyText01.isEmpty() && app.MyText02.isEmpty()) {
+    // A stored position that puts the window off every screen (a monitor unplugged since the last
+    // quit) would leave it out of reach: the window then gets the default position, as when none is
+    // stored.
+    const QPoint stored(StoredPosition(app.MyText01), StoredPosition(app.MyText02));
+    if ((!app.MyText01.isEmpty() || !app.MyText02.isEmpty()) &&
+        Screens::Shows(QRect(stored, main.geometry().size()))) {
+        PlaceWindow(main, stored);
+        PlaceWindow(prefs, stored);
+        prefs.ExFieldA1->setText(app.MyText01);
+        prefs.ExFieldA2->setText(app.MyText02);
+        Module1::WindowLeft = stored.x();
+        Module1::WindowTop = stored.y();
+    } else {
         const QPoint p = DefaultWindowPosition();
-        PlaceWindow(main, p.x(), p.y());
-        PlaceWindow(prefs, p.x(), p.y());
+        PlaceWindow(main, p);
+        PlaceWindow(prefs, p);
         prefs.ExFieldA1->setText(QString::number(p.x()));
         prefs.ExFieldA2->setText(QString::number(p.y()));
         Module1::WindowLeft = p.x();
         Module1::WindowTop = p.y();
-    } else {
-        const int32_t left = ToInt32(Val(app.MyText01));
-        const int32_t top = ToInt32(Val(app.MyText02));
-        PlaceWindow(main, left, top);
-        PlaceWindow(prefs, left, top);
-        prefs.ExFieldA1->setText(app.MyText01);
-        prefs.ExFieldA2->setText(app.MyText02);
-        Module1::WindowLeft = left;
-        Module1::WindowTop = top;
     }
 
     for (const PreferenceLine& p : kPreferenceLines)

@@ -2,6 +2,7 @@
 
 #include "core/BuildConfig.h"
 #include "core/Lifetime.h"
+#include "core/Preferences.h"
 #include "core/Schema.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -13,11 +14,6 @@
 
 namespace {
 class App* gApp = nullptr;
-
-void CreateEmptyFile(const QString& path) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.close();
-}
 } // namespace
 
 class App& App() {
@@ -27,6 +23,7 @@ class App& App() {
 
 void App::Event_Close() {
     // Nothing is saved here: the main window writes the preferences when it closes.
+    Quit(0);
 }
 
 void App::Event_NewDocument() {}
@@ -50,17 +47,18 @@ bool App::Event_Open() {
     const QDir preferences(Folders::Preferences());
     dFdr = preferences.absoluteFilePath(AppTitle);
     if (!QFileInfo::exists(dFdr)) {
-        QDir().mkpath(dFdr);
+        Folders::MakePrivateFolder(dFdr);
         dFdr2 = QDir(dFdr).absoluteFilePath(QStringLiteral("Preferences.txt"));
-        CreateEmptyFile(dFdr2);
+        Folders::CreatePrivateFile(dFdr2);
         dFdr3 = QDir(dFdr).absoluteFilePath(QStringLiteral("More.txt"));
-        CreateEmptyFile(dFdr3);
+        Folders::CreatePrivateFile(dFdr3);
     }
     // Each file is made sure of on its own, so one that the user deleted comes back empty.
     dFdr2 = QDir(dFdr).absoluteFilePath(QStringLiteral("Preferences.txt"));
-    if (!QFileInfo::exists(dFdr2)) CreateEmptyFile(dFdr2);
+    if (!QFileInfo::exists(dFdr2)) Folders::CreatePrivateFile(dFdr2);
     dFdr3 = QDir(dFdr).absoluteFilePath(QStringLiteral("More.txt"));
-    if (!QFileInfo::exists(dFdr3)) CreateEmptyFile(dFdr3);
+    if (!QFileInfo::exists(dFdr3)) Folders::CreatePrivateFile(dFdr3);
+    RemoveUnfinishedWrites(dFdr);
 
     myDB2 = std::make_unique<Database>();
     const QString file = QDir(dFdr).absoluteFilePath(QStringLiteral("Trevindo"));
@@ -84,6 +82,7 @@ bool App::CreateDatabaseFile2() {
         Quit(1);
         return false;
     }
+    Folders::MakePrivate(file);
     for (const char* statement : Schema::kCreateStatements)
         myDB2->SQLExecute(QString::fromUtf8(statement));
     Create01();

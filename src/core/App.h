@@ -43,7 +43,8 @@ public:
     bool FileNew_Action();
     void DisplayDatabaseError2(bool rollback);
 
-    // Set when start-up failed: the program quits with this status and writes no preferences.
+    // Set once the program is quitting, after start-up failed or when the application's Close handler
+    // ran: it quits with this status and writes the preferences no more.
     bool Quitting() const { return quitting_; }
     int ExitStatus() const { return exitStatus_; }
 

@@ -1,27 +1,45 @@
 #include "core/Preferences.h"
 
+#include "platform/Folders.h"
 #include "platform/Numbers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 
 bool IsOn(const QString& line) {
     return Val(line) == 1.0;
 }
 
-QPoint DefaultWindowPosition(const QRect& available, const QSize& window, const QPoint& windowPosition) {
-    if (windowPosition.x() < available.left() || windowPosition.y() < available.top()) return {480, 360};
+QPoint DefaultWindowPosition(const QRect& available, const QSize& window,
+                             std::optional<QPoint> windowPosition) {
+    if (windowPosition && (windowPosition->x() < available.left() || windowPosition->y() < available.top()))
+        return {480, 360};
     const int dw = available.width() - window.width();
     const int dh = available.height() - window.height();
     return {ToInt32(available.left() + dw / 2.0), ToInt32(available.top() + dh / 2.0)};
 }
 
-QStringList ReadPreferenceLines(const QString& path) {
+int32_t StoredPosition(const QString& line) {
+    constexpr int32_t farthest = 1 << 20;
+    return std::clamp(ToInt32(Val(line)), -farthest, farthest);
+}
+
+std::optional<QStringList> ReadPreferenceLines(const QString& path) {
+    // The program writes 13 short lines. A link to a device or a pipe would never end and a huge file
+    // would fill the memory, so only a regular file of a bounded size is read.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kPreferencesLimit) return std::nullopt;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QString text = QString::fromUtf8(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.read(kPreferencesLimit + 1);
+    if (bytes.size() > kPreferencesLimit) return std::nullopt; // it grew since
+    QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    if (text.isEmpty()) return {};
+    if (text.isEmpty()) return QStringList();
     if (text.endsWith(u'\n')) text.chop(1); // a line end closes the last line; it starts no new one
     const QStringList lines = text.split(u'\n');
     const qsizetype lastBlock = (lines.size() - 1) / kPreferenceLineCount * kPreferenceLineCount;
@@ -32,21 +50,36 @@ QStringList ReadPreferenceLines(const QString& path) {
 }
 
 bool WritePreferences(const QStringList& lines) {
+    const bool existed = QFileInfo::exists(App().dFdr2);
     QSaveFile file(App().dFdr2);
     if (!file.open(QIODevice::WriteOnly)) return false;
     QByteArray text;
     for (int i = 0; i < kPreferenceLineCount; ++i)
         text += lines.value(i).trimmed().toUtf8() + '\n';
     file.write(text);
-    return file.commit();
+    if (!file.commit()) return false;
+    // A file made anew is the user's alone; one that existed keeps its permissions.
+    if (!existed) Folders::MakePrivate(App().dFdr2);
+    return true;
+}
+
+void RemoveUnfinishedWrites(const QString& folder) {
+    // Where the file system cannot hold an unnamed file, the writer writes "Preferences.txt" aside
+    // under its name and six random letters or digits, and renames that over it at the end.
+    static const QRegularExpression temporary(QStringLiteral("^Preferences\\.txt\\.[A-Za-z0-9]{6}$"));
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({QStringLiteral("Preferences.txt.*")}, QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch()) QFile::remove(dir.absoluteFilePath(name));
 }
 
 void App::ReadSettings() {
     if (!dFdr2.isEmpty()) {
-        if (!QFile::exists(dFdr2)) return;
-        const QStringList read = ReadPreferenceLines(dFdr2);
+        // A file that is missing or not readable as preferences: nothing is read or applied.
+        const std::optional<QStringList> read = ReadPreferenceLines(dFdr2);
+        if (!read) return;
         for (const PreferenceLine& p : kPreferenceLines)
-            if (p.line <= read.size()) this->*p.text = read[p.line - 1];
+            if (p.line <= read->size()) this->*p.text = (*read)[p.line - 1];
     }
     MyValue10 = ToInt32(Val(MyText10));
     if (hooks.showPreferences) hooks.showPreferences();

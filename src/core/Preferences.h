@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 
 // One line of "Preferences.txt": where the program keeps it, and which controls of the Preferences
 // window show it (the option box, ticked when the line is "1") and write it back (the mirror field,
@@ -38,12 +40,22 @@ inline constexpr int kPreferenceLineCount = int(std::size(kPreferenceLines));
 bool IsOn(const QString& line);
 
 // The default window position: the main window centred on the available area, or 480, 360 when the
-// window stands left of or above that area.
-QPoint DefaultWindowPosition(const QRect& available, const QSize& window, const QPoint& windowPosition);
+// window stands left of or above that area. A window that was never placed (no position) counts as
+// inside the area.
+QPoint DefaultWindowPosition(const QRect& available, const QSize& window,
+                             std::optional<QPoint> windowPosition);
+// A stored window position (line 1 or 2) as a number of pixels, bounded to a range far beyond any
+// desktop yet far from overflowing when a window's size is added to it.
+int32_t StoredPosition(const QString& line);
 
 // Reads "Preferences.txt" in blocks of 13 trimmed lines (CR, LF and CR LF alike); the last block wins
-// and the lines it lacks are empty. An empty file gives nothing.
-QStringList ReadPreferenceLines(const QString& path);
+// and the lines it lacks are empty. An empty file gives no lines. Only a regular file of at most
+// kPreferencesLimit bytes is read: anything else (a device, a pipe, a file that the program never
+// wrote) counts as no file and gives nothing.
+inline constexpr qint64 kPreferencesLimit = 64 * 1024;
+std::optional<QStringList> ReadPreferenceLines(const QString& path);
 // Replaces "Preferences.txt" with the 13 lines, each trimmed. The file is written aside and then
 // renamed over the old one, so a crash never leaves it half written. False when it was not written.
 bool WritePreferences(const QStringList& lines);
+// Removes what a write killed half-way left in the settings folder: the writer's temporary files.
+void RemoveUnfinishedWrites(const QString& folder);

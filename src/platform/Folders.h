@@ -13,4 +13,14 @@ QString Desktop();
 QString Resources();
 // The path of an existing item, or the empty text when the path is not absolute or names nothing.
 QString GetFolderItem(const QString& path);
+
+// The settings hold the user's paths and addresses: their folder and files are the user's alone,
+// whatever the umask.
+// Makes the folder (and any missing parent, as usual) readable by the user only. False when it
+// could not be made.
+bool MakePrivateFolder(const QString& path);
+// Creates an empty file that only the user may read and write. False when it could not be made.
+bool CreatePrivateFile(const QString& path);
+// Makes an existing file readable and writable by the user only.
+void MakePrivate(const QString& file);
 } // namespace Folders

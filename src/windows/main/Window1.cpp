@@ -11,6 +11,7 @@
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "platform/Numbers.h"
+#include "platform/Screens.h"
 #include "resources/Pictures.h"
 #include "resources/Toolbar1.h"
 #include "windows/Widgets.h"
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -54,10 +54,12 @@ class Window1& Window1() {
 }
 
 QPoint DefaultWindowPosition() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QRect window = Window1().geometry();
-    return DefaultWindowPosition(available, window.size(), window.topLeft());
+    const class Window1& main = Window1();
+    // Until start-up places it, the window stands where Qt put it for now, which says nothing.
+    std::optional<QPoint> position;
+    if (main.testAttribute(Qt::WA_Moved)) position = main.geometry().topLeft();
+    // The laid-out content size: the menu bar and toolbar that Qt puts inside the window are no part of it.
+    return DefaultWindowPosition(Screens::MainAvailableArea(), main.Content->size(), position);
 }
 
 Window1::Window1() {

@@ -262,5 +262,6 @@ private:
 // The main window, made on first reference.
 class Window1& Window1();
 
-// The default window position for the main screen and the main window as they are now.
+// The default window position for the main screen and the main window as they are now, with the
+// window's laid-out content size; a window that start-up has not placed yet counts as inside the area.
 QPoint DefaultWindowPosition();
