@@ -3,6 +3,7 @@
 
 #include "TestKit.h"
 
+#include "core/App.h"
 #include "core/Module1.h"
 #include "platform/ListBox.h"
 #include "resources/MenuBars.h"
@@ -11,11 +12,13 @@
 #include "windows/preferences/WindowP.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace TestKit;
@@ -231,7 +234,10 @@ private slots:
         Home home;
         QVERIFY(!Launch());
         QLabel* link = Window1().StaticText1;
-        QCOMPARE(link->font().pointSize(), 11);
+        // 11 pixels, a size below the 12-pixel system font of the controls, as a point is on a Mac.
+        QCOMPARE(link->font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(link->font()).pixelSize(), 11);
+        QVERIFY(QFontInfo(QApplication::font()).pixelSize() > 11);
         QVERIFY(!link->font().underline());
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(link, &enter);
@@ -243,6 +249,50 @@ private slots:
         QVERIFY(!link->font().underline());
         QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
         QVERIFY(link->styleSheet().contains("0, 0, 0"));
+    }
+
+    // The window has a fixed size: a close and a minimise button, no maximise or full-screen one.
+    void fixedSizeWindowButtons() {
+        Home home;
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        const Qt::WindowFlags flags = w.windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowFullscreenButtonHint));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QCOMPARE(w.centralWidget()->size(), QSize(620, 425));
+    }
+
+    // The application's Close handler is the last step of every way of quitting: it asks to quit with
+    // status 0.
+    void quittingRunsTheApplicationsCloseHandler_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("closing the main window") << "close";
+        QTest::newRow("File > Quit") << "quit";
+    }
+    void quittingRunsTheApplicationsCloseHandler() {
+        QFETCH(QString, how);
+        Home home;
+        QVERIFY(!Launch());
+        Activate(Window1());
+        QVERIFY(!App().Quitting());
+        QTimer::singleShot(0, [how] {
+            if (how == "close")
+                Window1().close();
+            else
+                MenuItem("FileQuit")->trigger();
+        });
+        QTimer guard; // ends the loop only when nothing quit
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(App().Quitting());
+        QCOMPARE(App().ExitStatus(), 0);
+        QCOMPARE(home.ReadFile(home.PreferencesFile()).count('\n'), 13); // written once, before
     }
 
     void updateCheck_data() {

@@ -491,6 +491,39 @@ private slots:
         MenuItem("HelpWeb")->setVisible(true);
     }
 
+    // Without a window manager Qt may report no active window at all; the menus of a window's bar
+    // are then prepared for that window all the same.
+    void menusArePreparedForTheWindowWhoseBarIsUsed() {
+        ClientWindow secondary([] {
+            SetEnabled("FileMenu", false);
+            SetEnabled("FileNew", false);
+        });
+        ClientWindow main([] {
+            SetEnabled("FileSave", true);
+            SetEnabled("FileNew", false);
+        });
+        for (ClientWindow* window : {&main, &secondary}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        }
+        QApplication::setActiveWindow(nullptr);
+        QCOMPARE(QApplication::activeWindow(), nullptr);
+        for (ClientWindow* window : {&main, &secondary, &main}) {
+            MenuItem("FileSave")->setEnabled(false); // as the other window left it
+            MenuItem("FileNew")->setEnabled(true);
+            QMenuBar* bar = window->menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(MenuItem("HelpMenu")).center());
+            QTRY_COMPARE(QApplication::activePopupWidget(), MenuItem("HelpMenu")->menu());
+            QApplication::activePopupWidget()->hide();
+            const bool isMain = window == &main;
+            QCOMPARE(MenuItem("FileMenu")->isEnabled(), isMain);
+            QCOMPARE(MenuItem("FileSave")->isEnabled(), isMain);
+            QVERIFY(!MenuItem("FileNew")->isEnabled());
+        }
+        QVERIFY(main.preparations > 0);
+        QVERIFY(secondary.preparations > 0);
+    }
+
     void shortcutsReachTheFrontmostWindow_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("item");

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -38,6 +39,7 @@ struct TreeEntry {
 };
 
 void PrepareMenus();
+void PrepareMenusFor(QWidget* window);
 void Chosen(const QString& name, bool windowBar);
 
 // A menu bar's menus and items, every one of them reachable by its name. It is built as the bar is
@@ -84,9 +86,9 @@ public:
     }
 
     // Every item enabled exactly when its auto-enable is on; then what the platform's own text editing
-    // offers; then, in the window bar, the menus that stay reachable in every window, and the frontmost
-    // window's own settings.
-    void Prepare() const {
+    // offers; then, in the window bar, the menus that stay reachable in every window, and the settings
+    // of the window whose bar is in use.
+    void Prepare(QWidget* window) const {
         for (QAction* item : items)
             item->setEnabled(item->property("AutoEnable").toBool());
         if (windowBar_) {
@@ -98,8 +100,7 @@ public:
         }
         EnableTextEditing();
         if (windowBar_)
-            if (auto* client = dynamic_cast<MenuClient*>(QApplication::activeWindow()))
-                client->Event_EnableMenuItems();
+            if (auto* client = dynamic_cast<MenuClient*>(window)) client->Event_EnableMenuItems();
     }
 
 private:
@@ -173,21 +174,41 @@ void EditFocusedField(const QString& name) {
         field->selectAll();
 }
 
+// The window whose menus were prepared last: the one whose bar was clicked, which took a key press,
+// or which came to the front. Its handlers receive the items chosen.
+QPointer<QWidget> gMenuWindow;
+
+// Qt reports an active window only where a window manager says so; without one, a window whose bar
+// the user opens is not active. So the window is taken from the bar in use where there is one.
+QWidget* MenuWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const auto* bar =
+            window->findChild<QMenuBar*>(QStringLiteral("MenuBar1"), Qt::FindDirectChildrenOnly);
+        if (bar && bar->activeAction() && window->isVisible()) return window;
+    }
+    if (gMenuWindow && gMenuWindow->isVisible()) return gMenuWindow;
+    return QApplication::activeWindow();
+}
+
+void PrepareMenusFor(QWidget* window) {
+    gMenuWindow = window;
+    if (gBar0) gBar0->menus.Prepare(window);
+    if (gBar1) gBar1->Prepare(window);
+}
+
 void PrepareMenus() {
-    if (gBar0) gBar0->menus.Prepare();
-    if (gBar1) gBar1->Prepare();
+    PrepareMenusFor(MenuWindow());
 }
 
 // The window's handler of that name, when it binds one; then what the platform does for the item.
 void Chosen(const QString& name, bool windowBar) {
     bool handled = false;
     if (windowBar) {
-        if (auto* client = dynamic_cast<MenuClient*>(QApplication::activeWindow()))
-            handled = client->HandleMenuItem(name);
+        if (auto* client = dynamic_cast<MenuClient*>(MenuWindow())) handled = client->HandleMenuItem(name);
         if (!handled && name == QLatin1String("FileNew")) handled = App().FileNew_Action();
     }
     if (name == QLatin1String("FileQuit"))
-        QCoreApplication::quit();
+        App().Event_Close(); // the program quits
     else if (!handled)
         EditFocusedField(name);
 }
@@ -199,13 +220,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::ShortcutOverride:
-            PrepareMenus();
+            // The key goes to a widget of the window whose shortcuts it may reach; in an open menu, to
+            // the menu, which belongs to the window whose bar opened it.
+            if (watched->isWidgetType()) {
+                QWidget* window = static_cast<QWidget*>(watched)->window();
+                PrepareMenusFor(window->windowType() == Qt::Popup ? MenuWindow() : window);
+            }
             break;
         case QEvent::MouseButtonPress:
-            if (qobject_cast<QMenuBar*>(watched)) PrepareMenus();
+            if (auto* bar = qobject_cast<QMenuBar*>(watched)) PrepareMenusFor(bar->window());
             break;
         case QEvent::WindowActivate:
-            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) PrepareMenus();
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                PrepareMenusFor(static_cast<QWidget*>(watched));
             break;
         default:
             break;

@@ -25,6 +25,14 @@ inline QLineEdit* MakeHiddenField(QWidget* parent, const char* name) {
     return field;
 }
 
+// A fixed-size window offers a close and a minimise button and no maximise or full-screen one, which
+// would do nothing.
+inline void FixedSizeWindowButtons(QWidget* window) {
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint);
+}
+
 inline QTimer* StartTimer(QObject* parent, const char* name, int ms, std::function<void()> action) {
     auto* timer = Named(new QTimer(parent), name);
     timer->setInterval(ms);

@@ -73,6 +73,7 @@ Window1::Window1() {
     Content->setFixedSize(620, 425);
     setCentralWidget(Content);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // the window is not resizable
+    FixedSizeWindowButtons(this);
 
     TabPanel1 = Named(new QTabWidget(Content), "TabPanel1");
     TabPanel1->setGeometry(650, 10, 580, 380);
@@ -167,7 +168,7 @@ void Window1::BuildStartView() {
     StaticText1->setGeometry(20, 405, 100, 20);
     StaticText1->setToolTip(QStringLiteral("Click to go to software developer's website"));
     QFont font = StaticText1->font();
-    font.setPointSize(11);
+    font.setPixelSize(11); // the size is a Mac's, where a point is a pixel
     StaticText1->setFont(font);
     StaticText1_MouseExit(); // black, not underlined, the arrow cursor
     StaticText1->setAttribute(Qt::WA_Hover);
@@ -236,11 +237,12 @@ void Window1::RecordPreferences() {
 
 void Window1::Event_Close() {
     RecordPreferences();
-    QCoreApplication::quit();
+    ::App().Event_Close(); // the program quits
 }
 
 void Window1::closeEvent(QCloseEvent* event) {
-    // A start-up that failed quits without touching the preferences.
+    // A program that is quitting already (start-up failed, or File > Quit wrote the preferences)
+    // closes without touching them.
     if (!::App().Quitting()) Event_Close();
     event->accept();
 }
