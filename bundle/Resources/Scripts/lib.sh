@@ -1,0 +1,274 @@
+# shellcheck shell=sh
+# Shared by every action script (and by ../MBR): which desktop this is, how a tool is run, how a
+# window is started without being waited for, and the few settings stores the actions write to.
+#
+# Every value that comes from the caller travels as one argument of its own: nothing here builds a
+# command string or evaluates text. An action that cannot help on this system says so in one line on
+# stderr and still ends with status 0, so that a run goes on with its next step.
+
+# The caller reads no status: whatever a tool returned, the action ends with 0, having said on stderr
+# what went wrong.
+trap 'exit 0' EXIT
+
+# What the messages of this action call it; each script sets it first.
+what=action
+said=
+
+# Names the action for its one message.
+action() { what=$1; }
+
+# Writes the action's one line on stderr; later calls say nothing more.
+say() {
+    [ -n "$said" ] && return 0
+    said=1
+    printf 'Trevindo: %s: %s\n' "$what" "$1" >&2
+}
+
+# The action has no equivalent here: says so and ends the script.
+unavailable() {
+    say "${1:-not available on this desktop}"
+    exit 0
+}
+
+has() { command -v "$1" >/dev/null 2>&1; }
+
+# gnome, kde or other, from XDG_CURRENT_DESKTOP (a colon-separated list) or, when that is unset,
+# from the variables the two sessions set.
+desktop() {
+    case ":${XDG_CURRENT_DESKTOP-}:" in
+    *:GNOME:* | *:GNOME-Classic:* | *:GNOME-Flashback:* | *:ubuntu:*)
+        echo gnome
+        return
+        ;;
+    *:KDE:*)
+        echo kde
+        return
+        ;;
+    esac
+    if [ -z "${XDG_CURRENT_DESKTOP-}" ]; then
+        if [ -n "${KDE_FULL_SESSION-}" ]; then
+            echo kde
+            return
+        fi
+        if [ -n "${GNOME_DESKTOP_SESSION_ID-}" ]; then
+            echo gnome
+            return
+        fi
+    fi
+    echo other
+}
+
+# Runs a tool with its output discarded. A tool that fails, or that complains while it succeeds (as
+# gsettings does when it cannot reach the settings store), gives the action's one line.
+run() {
+    if ! has "$1"; then
+        say "$1 is not installed"
+        return 127
+    fi
+    run_err=$("$@" 2>&1 >/dev/null)
+    run_status=$?
+    if [ "$run_status" -ne 0 ] || [ -n "$run_err" ]; then
+        run_first=$(printf '%s\n' "$run_err" | sed -n '/./{p;q;}')
+        case $run_first in
+        "$1:"*) say "$run_first" ;;
+        *) say "$1: ${run_first:-failed with status $run_status}" ;;
+        esac
+    fi
+    return "$run_status"
+}
+
+# Starts a program (a window, a long-lived helper) in a session of its own and does not wait for it.
+# It gets none of our standard streams: a caller reading our output must not wait for the window.
+detach() {
+    if ! has "$1"; then
+        say "$1 is not installed"
+        return 127
+    fi
+    setsid -f "$@" </dev/null >/dev/null 2>&1
+}
+
+# The first of the given tools that is installed.
+first_of() {
+    for first_tool in "$@"; do
+        if has "$first_tool"; then
+            echo "$first_tool"
+            return 0
+        fi
+    done
+    return 1
+}
+
+config_home() { printf '%s\n' "${XDG_CONFIG_HOME:-$HOME/.config}"; }
+data_home() { printf '%s\n' "${XDG_DATA_HOME:-$HOME/.local/share}"; }
+
+# A text as a GVariant string literal, the form gsettings reads values in.
+gvariant_string() {
+    printf "'%s'" "$(printf '%s' "$1" | sed "s/\\\\/\\\\\\\\/g; s/'/\\\\'/g")"
+}
+
+gset() { run gsettings set "$@"; }
+
+# KDE's configuration files, written with the desktop's own tool.
+kwrite() {
+    kwrite_tool=$(first_of kwriteconfig5 kwriteconfig6) || {
+        say "kwriteconfig5 is not installed"
+        return 127
+    }
+    run "$kwrite_tool" --file "$1" --group "$2" --key "$3" -- "$4"
+}
+
+# A call on the session bus of a KDE session.
+qdbus_call() {
+    qdbus_tool=$(first_of qdbus qdbus-qt5 qdbus6) || {
+        say "qdbus is not installed"
+        return 127
+    }
+    run "$qdbus_tool" "$@"
+}
+
+# Runs a fixed script in Plasma's shell (panels, widgets, wallpapers). Callers never put their
+# arguments' text into it unencoded: see uri_encode.
+plasma_script() {
+    qdbus_call org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript "$1"
+}
+
+# A Plasma shell statement that runs BODY for each panel that holds a task manager: KDE's dock.
+plasma_task_panels() {
+    plasma_script "panels().forEach(function (p) { if (p.widgets().some(function (w) { return /taskmanager|icontasks/.test(w.type); })) { $1 } });"
+}
+
+# A Plasma shell statement that writes KEY=VALUE into the Appearance settings of every digital clock.
+plasma_clock() {
+    plasma_script "panels().concat(desktops()).forEach(function (c) { c.widgets('org.kde.plasma.digitalclock').forEach(function (w) { w.currentConfigGroup = ['Appearance']; w.writeConfig('$1', $2); w.reloadConfig(); }); });"
+}
+
+# Percent-encodes every byte but the unreserved ones and "/": the path part of a file URI, and a
+# form that can stand inside a quoted literal of any language without escaping anything.
+uri_encode() {
+    printf '%s' "$1" | od -An -v -tx1 | tr ' ' '\n' | while read -r byte; do
+        case $byte in
+        '') ;;
+        2d | 2e | 2f | 5f | 7e | 3[0-9] | 4[1-9a-f] | 5[0-9a] | 6[1-9a-f] | 7[0-9a])
+            # shellcheck disable=SC2059 # the format is the octal escape of this one byte
+            printf "\\$(printf '%03o' "0x$byte")"
+            ;;
+        *) printf '%%%s' "$(printf '%s' "$byte" | tr 'a-f' 'A-F')" ;;
+        esac
+    done
+}
+
+# The file URI of an absolute path.
+file_uri() { printf 'file://%s' "$(uri_encode "$1")"; }
+
+# A whole number from 0 to 100, given without sign or leading zeros; says so and fails otherwise.
+percent() {
+    case $1 in
+    '' | *[!0-9]* | 0?*) ;;
+    *)
+        if [ "$1" -le 100 ]; then
+            echo "$1"
+            return 0
+        fi
+        ;;
+    esac
+    say "not a level from 0 to 100: $1"
+    return 1
+}
+
+# Volume or mute of the default sink or source, through PipeWire or else PulseAudio.
+# audio sink|source volume|mute VALUE (a percentage, or 1/0)
+audio() {
+    if has wpctl; then
+        if [ "$1" = sink ]; then node=@DEFAULT_AUDIO_SINK@; else node=@DEFAULT_AUDIO_SOURCE@; fi
+        if [ "$2" = volume ]; then run wpctl set-volume "$node" "$3%"; else run wpctl set-mute "$node" "$3"; fi
+    elif has pactl; then
+        if [ "$1" = sink ]; then node=@DEFAULT_SINK@; else node=@DEFAULT_SOURCE@; fi
+        if [ "$2" = volume ]; then suffix=%; else suffix=; fi
+        run pactl "set-$1-$2" "$node" "$3$suffix"
+    else
+        say "neither wpctl nor pactl is installed"
+    fi
+}
+
+# Whether a settings schema comes with the system (its source among the system's data folders).
+has_schema() {
+    schema_dirs=${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:
+    while [ -n "$schema_dirs" ]; do
+        schema_dir=${schema_dirs%%:*}
+        schema_dirs=${schema_dirs#*:}
+        [ -n "$schema_dir" ] && [ -f "$schema_dir/glib-2.0/schemas/$1.gschema.xml" ] && return 0
+    done
+    return 1
+}
+
+# The Dash to Dock extension's settings on GNOME: installed with the system (its schema among the
+# system's) or by the user (its schema only in the extension's own folder).
+dock_schema=org.gnome.shell.extensions.dash-to-dock
+dock_set() {
+    if has_schema "$dock_schema"; then
+        gset "$dock_schema" "$@"
+        return
+    fi
+    for dock_dir in "$(data_home)" /usr/local/share /usr/share; do
+        dock_dir=$dock_dir/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas
+        if [ -f "$dock_dir/gschemas.compiled" ]; then
+            run gsettings --schemadir "$dock_dir" set "$dock_schema" "$@"
+            return
+        fi
+    done
+    unavailable "the Dash to Dock extension is not installed"
+}
+
+# Empties the user's trash with the desktop's own tool, which empties the trash of every volume and
+# tells the file manager. The tool can miss items of the home trash that it has not seen arrive (the
+# trash service keeps its own view of it), so whatever it left there is removed afterwards.
+empty_trash() {
+    if [ "$(desktop)" = kde ]; then
+        trash_tool=$(first_of ktrash5 trash-empty gio)
+    else
+        trash_tool=$(first_of gio trash-empty)
+    fi
+    case $trash_tool in
+    gio) run gio trash --empty ;;
+    ktrash5) run ktrash5 --empty ;;
+    trash-empty) run trash-empty ;;
+    esac
+    trash_home=$(data_home)/Trash
+    for trash_dir in "$trash_home/files" "$trash_home/info"; do
+        [ -d "$trash_dir" ] && run find "$trash_dir" -mindepth 1 -maxdepth 1 -exec rm -rf -- {} +
+    done
+    rm -f -- "$trash_home/directorysizes"
+}
+
+# An item's path made absolute against the working folder.
+absolute() {
+    case $1 in
+    /*) printf '%s\n' "$1" ;;
+    *) printf '%s/%s\n' "$PWD" "$1" ;;
+    esac
+}
+
+# Labels are one colour tag among the comma-separated tags of the user.xdg.tags attribute, which file
+# managers show; index 1 to 7 is the tag's place in this list, 0 no colour tag.
+label_tags_of() {
+    getfattr --absolute-names --only-values -n user.xdg.tags -- "$1" 2>/dev/null
+}
+
+# The label index of one tag (compared without case and surrounding blanks), or nothing.
+label_index_of_tag() {
+    label_tag=$(printf '%s' "$1" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//' | tr '[:upper:]' '[:lower:]')
+    label_i=1
+    for label_colour in orange red yellow blue purple green gray; do
+        if [ "$label_tag" = "$label_colour" ]; then
+            echo "$label_i"
+            return
+        fi
+        label_i=$((label_i + 1))
+    done
+}
+
+label_colour_name() {
+    set -- "$1" Orange Red Yellow Blue Purple Green Gray
+    shift "$1"
+    printf '%s\n' "$1"
+}

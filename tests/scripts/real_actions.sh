@@ -1,0 +1,272 @@
+#!/usr/bin/env bash
+# The action scripts against the real tools, in a private home and on a private session bus:
+#
+#   real_actions.sh RESOURCES GROUP     GROUP: settings, labels, trash, login-items, windows, brightness
+#
+# settings     gsettings keys written through the dconf backend and read back with `gsettings get`
+# labels       user.xdg.tags written and read back with getfattr, and through script 220
+# trash        the trash under a private XDG_DATA_HOME emptied, plainly and with overwriting
+# login-items  the autostart entries of a private XDG_CONFIG_HOME
+# windows      a window started by a script is detached: the script returns while the window stays
+# brightness   MBR on a machine without a backlight: one line on stderr and status 0
+# Exit status 77 means skipped (the reason is printed).
+# shellcheck disable=SC2016 # the tricky names hold "$(...)" as text, on purpose
+set -u
+if [ "${TREVINDO_REAL_INSIDE-}" != 1 ]; then
+    root=$(mktemp -d)
+    trap 'rm -rf "$root"' EXIT
+    mkdir -p "$root"/{home,config,data,cache,run,work}
+    chmod 700 "$root/run"
+    # A session bus of our own, so that the settings store and the trash service are private too.
+    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TREVINDO_REAL_INSIDE=1 \
+        HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
+        XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/run" GSETTINGS_BACKEND=dconf \
+        XDG_CURRENT_DESKTOP=GNOME WORK="$root/work" \
+        dbus-run-session -- bash "$0" "$@" 2>"$root/stderr"
+    status=$?
+    # Less the bus daemon's own chatter.
+    grep -v -e '^dbus-daemon\[' -e "connection to the bus can't be made" "$root/stderr" >&2
+    exit "$status"
+fi
+
+resources=$(cd "$1" && pwd)
+group=$2
+scripts=$resources/Scripts
+failures=0
+cd "$WORK" || exit 1
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Runs a script and checks it ended with 0, at most one stderr line, and printed EXPECTED_OUT.
+act() {
+    local out status
+    out=$("$@" 2>"$WORK/err")
+    status=$?
+    [ "$status" -eq 0 ] || fail "$*: status $status"
+    [ "$(wc -l <"$WORK/err")" -le 1 ] || fail "$*: more than one stderr line: $(cat "$WORK/err")"
+    [ "$out" = "${EXPECTED_OUT-}" ] || fail "$*: printed '$out', expected '${EXPECTED_OUT-}'"
+}
+
+# holds WHAT COMMAND...: reports whether the command succeeds.
+holds() {
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else fail "$what"; fi
+}
+
+expect_equal() { # what actual expected
+    if [ "$2" = "$3" ]; then echo "ok: $1 = $3"; else fail "$1 is '$2', expected '$3'"; fi
+}
+
+tricky='-Ünï côde $(touch pwned) '\''q'\'' "d" #1'
+
+settings() {
+    local s=org.gnome.desktop.interface a=org.gnome.desktop.a11y.applications
+    # script, then schema key value read back; a key that the GNOME session shares with the user's
+    # other programs is never touched outside this private store.
+    while read -r script schema key value; do
+        act "$scripts/$script"
+        expect_equal "$script: $schema $key" "$(gsettings get "$schema" "$key")" "$value"
+    done <<EOF
+168 $a screen-reader-enabled true
+190 $a screen-reader-enabled false
+191 $a screen-magnifier-enabled true
+192 $a screen-magnifier-enabled false
+174 org.gtk.gtk4.Settings.FileChooser show-hidden true
+174 org.gtk.Settings.FileChooser show-hidden true
+175 org.gtk.gtk4.Settings.FileChooser show-hidden false
+175 org.gtk.Settings.FileChooser show-hidden false
+176 org.gnome.desktop.wm.preferences action-double-click-titlebar 'minimize'
+177 org.gnome.desktop.wm.preferences action-double-click-titlebar 'toggle-maximize'
+199 $s clock-format '24h'
+200 $s clock-format '12h'
+203 $s clock-show-weekday true
+204 $s clock-show-weekday false
+205 $s clock-show-seconds true
+206 $s clock-show-seconds false
+EOF
+    act "$scripts/171" 0
+    expect_equal "171 0: event-sounds" "$(gsettings get org.gnome.desktop.sound event-sounds)" false
+    act "$scripts/171" 60
+    expect_equal "171 60: event-sounds" "$(gsettings get org.gnome.desktop.sound event-sounds)" true
+
+    local rhythmbox=org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/
+    for pair in "MP3 Encoder=audio/mpeg" "Lossless Encoder=audio/x-alac" "AAC Encoder=audio/x-aac"; do
+        act "$scripts/228" "${pair%%=*}"
+        expect_equal "228 ${pair%%=*}: media-type" "$(gsettings get "$rhythmbox" media-type)" "'${pair#*=}'"
+    done
+
+    # The desktop picture: the URI must name the very file, whatever its name holds.
+    mkdir -p pics
+    printf 'png' >"pics/$tricky.png"
+    act "$scripts/207" "pics/$tricky.png"
+    local uri
+    uri=$(gsettings get org.gnome.desktop.background picture-uri)
+    uri=${uri#\'}
+    uri=${uri%\'}
+    expect_equal "207: picture-uri-dark" "$(gsettings get org.gnome.desktop.background picture-uri-dark)" "'$uri'"
+    expect_equal "207: the size of the file the picture URI names" \
+        "$(gio info -a standard::size "$uri" 2>&1 | sed -n 's/^  standard::size: //p')" 3
+
+    mkdir -p "folder $tricky"
+    printf 'jpg' >"folder $tricky/a & b.jpg"
+    printf 'png' >"folder $tricky/c<d>.PNG"
+    act "$scripts/208" "folder $tricky"
+    uri=$(gsettings get org.gnome.desktop.background picture-uri)
+    uri=${uri#\'}
+    uri=${uri%\'}
+    local xml
+    xml=$(gio cat "$uri" 2>&1)
+    # shellcheck disable=SC2317 # called through holds
+    lists_pictures() { [[ $xml == *"<file>$WORK/folder $tricky/a &amp; b.jpg</file>"* && $xml == *"c&lt;d&gt;.PNG</file>"* ]]; }
+    holds "208: the slideshow the picture URI names lists the folder's pictures" lists_pictures
+
+    # A Dash to Dock installed by the user: its schema only in the extension's own folder.
+    local dock=$XDG_DATA_HOME/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas
+    mkdir -p "$dock"
+    cat >"$dock/org.gnome.shell.extensions.dash-to-dock.gschema.xml" <<'EOF'
+<schemalist>
+  <enum id="org.gnome.shell.extensions.dash-to-dock.position">
+    <value value="0" nick="TOP"/><value value="1" nick="RIGHT"/><value value="2" nick="BOTTOM"/><value value="3" nick="LEFT"/>
+  </enum>
+  <schema path="/org/gnome/shell/extensions/dash-to-dock/" id="org.gnome.shell.extensions.dash-to-dock">
+    <key name="dock-position" enum="org.gnome.shell.extensions.dash-to-dock.position"><default>'LEFT'</default></key>
+    <key type="b" name="dock-fixed"><default>true</default></key>
+    <key type="b" name="autohide"><default>false</default></key>
+    <key type="b" name="intellihide"><default>true</default></key>
+  </schema>
+</schemalist>
+EOF
+    glib-compile-schemas "$dock"
+    local d="gsettings --schemadir $dock get org.gnome.shell.extensions.dash-to-dock"
+    act "$scripts/183"
+    expect_equal "183: dock-fixed autohide intellihide" "$($d dock-fixed) $($d autohide) $($d intellihide)" "false true false"
+    act "$scripts/184"
+    expect_equal "184: dock-fixed" "$($d dock-fixed)" true
+    act "$scripts/212"
+    expect_equal "212: dock-position" "$($d dock-position)" "'RIGHT'"
+    act "$scripts/211"
+    expect_equal "211: dock-position" "$($d dock-position)" "'BOTTOM'"
+    act "$scripts/210"
+    expect_equal "210: dock-position" "$($d dock-position)" "'LEFT'"
+
+    # Everything went to the private store.
+    holds "the settings are in the private dconf store" [ -s "$XDG_CONFIG_HOME/dconf/user" ]
+}
+
+labels() {
+    # existing tags, index, tags afterwards ("-" no attribute), then what script 220 reads
+    while IFS='|' read -r before index after read_back; do
+        rm -f -- "$tricky"
+        : >"$tricky"
+        [ "$before" = - ] ||
+            setfattr -n user.xdg.tags -v "0x$(printf '%s' "$before" | od -An -v -tx1 | tr -d ' \n')" -- "$tricky"
+        act "$scripts/219" "$tricky" "$index"
+        local now
+        now=$(getfattr --absolute-names --only-values -n user.xdg.tags -- "$tricky" 2>/dev/null) || now=-
+        expect_equal "219 on tags '$before' with $index" "$now" "$after"
+        EXPECTED_OUT=$read_back act "$scripts/220" "$tricky"
+        echo "ok: 220 reads $read_back"
+    done <<'EOF'
+-|2|Red|2
+-|0|-|0
+Work,Red,Project X|4|Work,Project X,Blue|4
+Work,Red,Project X|0|Work,Project X|0
+Red|0|-|0
+Gray|7|Gray|7
+0x41,Green|1|0x41,Orange|1
+0sQUJD|5|0sQUJD,Purple|5
+"quoted", Yellow ,Tag|6|"quoted",Tag,Green|6
+Blue,Red|3|Yellow|3
+EOF
+    # Folders take labels too, and another program's file manager shows what the run set.
+    mkdir -p "folder $tricky"
+    act "$scripts/219" "folder $tricky" 6
+    expect_equal "219 on a folder" "$(getfattr --absolute-names --only-values -n user.xdg.tags -- "folder $tricky")" Green
+    EXPECTED_OUT=6 act "$scripts/220" "folder $tricky"
+}
+
+trash() {
+    local t=$XDG_DATA_HOME/Trash
+    fill() {
+        mkdir -p "$t/files/sub dir" "$t/info"
+        printf 'secret one\n' >"$t/files/$tricky"
+        printf 'secret two\n' >"$t/files/sub dir/inner"
+        printf '[Trash Info]\nPath=/somewhere/x\nDeletionDate=2024-01-01T00:00:00\n' >"$t/info/$tricky.trashinfo"
+        printf '[Trash Info]\nPath=/somewhere/sub%%20dir\nDeletionDate=2024-01-01T00:00:00\n' >"$t/info/sub dir.trashinfo"
+    }
+    fill
+    act "$scripts/179"
+    expect_equal "179: files and records left in the trash" "$(find "$t/files" "$t/info" -mindepth 1 | wc -l)" 0
+    fill
+    # A second name of a trashed file shows whether its content was overwritten before removal.
+    ln "$t/files/$tricky" outside-link
+    act "$scripts/178"
+    expect_equal "178: files and records left in the trash" "$(find "$t/files" "$t/info" -mindepth 1 | wc -l)" 0
+    expect_equal "178: the trashed file's content afterwards" "$(tr -d '\0' <outside-link | wc -c)" 0
+}
+
+login_items() {
+    local a=$XDG_CONFIG_HOME/autostart
+    EXPECTED_OUT='{}' act "$scripts/221"
+    mkdir -p "$a"
+    EXPECTED_OUT='{}' act "$scripts/221"
+    printf '[Desktop Entry]\nType=Application\nName=Mail Check\nName[de]=Post\nExec=mail\n' >"$a/a.desktop"
+    printf '[Desktop Entry]\r\nName = Chat\r\nExec=chat\r\n' >"$a/b.desktop"
+    printf '[Desktop Entry]\nExec=tool\n[Desktop Action x]\nName=Not this\n' >"$a/c-tool.desktop"
+    printf '[Desktop Entry]\nName=Removed\nHidden=true\n' >"$a/d.desktop"
+    printf '[Desktop Entry]\nName=Switched off\nX-GNOME-Autostart-enabled=false\n' >"$a/e.desktop"
+    printf '[Desktop Entry]\nName=Switched on\nX-GNOME-Autostart-enabled=true\n' >"$a/f.desktop"
+    printf 'Name=Not an entry\n' >"$a/notes.txt"
+    EXPECTED_OUT='{Mail Check, Chat, c-tool, Switched on}' act "$scripts/221"
+    echo "ok: 221 lists the entries that are switched on"
+}
+
+windows() {
+    # A stand-in settings window that runs until it is told to end, with the real setsid.
+    mkdir -p bin
+    printf '#!/bin/sh\necho $$ >"%s/window-started"\nwhile [ ! -e "%s/window-end" ]; do sleep 0.2; done\n' \
+        "$WORK" "$WORK" >bin/gnome-tweaks
+    chmod 755 bin/gnome-tweaks
+    local out status
+    # The script's output is read to its end, as the program does: a window holding it would hang here.
+    out=$(PATH="$WORK/bin:$PATH" timeout 20 "$scripts/222" 2>&1)
+    status=$?
+    holds "222 returned while its window stays (status $status) $out" [ "$status" -eq 0 ]
+    for _ in $(seq 50); do [ -e window-started ] && break; sleep 0.2; done
+    holds "222 started the settings window" [ -e window-started ]
+    touch window-end
+    # The window ends by itself now; it is ended if it has not after a while, so that none outlives us.
+    local window
+    window=$(cat window-started 2>/dev/null)
+    if [ -n "$window" ]; then
+        for _ in $(seq 50); do kill -0 "$window" 2>/dev/null || break; sleep 0.2; done
+        kill "$window" 2>/dev/null
+    fi
+}
+
+brightness() {
+    if [ -n "$(ls -A /sys/class/backlight 2>/dev/null)" ]; then
+        echo "SKIPPED: this machine has a backlight; the test does not change the real display's brightness"
+        exit 77
+    fi
+    for desk in XFCE GNOME; do
+        XDG_CURRENT_DESKTOP=$desk act "$resources/MBR" -v 0.5
+        holds "MBR on $desk without a backlight says why: $(cat "$WORK/err")" [ "$(wc -l <"$WORK/err")" -eq 1 ]
+    done
+}
+
+case $group in
+settings | labels | trash | windows | brightness) "$group" ;;
+login-items) login_items ;;
+*)
+    echo "unknown group $group"
+    exit 2
+    ;;
+esac
+[ -z "$(find "$WORK" -name pwned)" ] || fail "an argument was run as a command"
+echo "$group: $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,392 @@
+#!/usr/bin/env bash
+# Every action script and the brightness tool against stand-in tools that log their argv, as a table of
+# (script, arguments, desktop) -> expected tool calls, for one desktop group: gnome, kde or other.
+#
+#   stub_actions.sh RESOURCES GROUP
+#
+# A case:   [MISSING="tools"] [FAIL="tools"] [SETUP=fn] [CHECK=fn] check DESKTOP SCRIPT [ARGS...] <<'EOF'
+#           tool | arg | arg        one expected call per line, in order (a glob pattern)
+#           stdout: PATTERN         what the script prints (default: nothing)
+#           stderr: PATTERN         its one stderr line (default: no line)
+#           EOF
+# Every case runs in a fresh private home with only the stand-ins and a few basic tools on PATH, and
+# must end with status 0, at most one stderr line, and no file named "pwned" anywhere (the tricky
+# arguments carry "$(touch pwned)").
+# shellcheck disable=SC2016 # the tricky arguments hold "$(...)" as text, on purpose
+set -u
+resources=$(cd "$1" && pwd)
+group=$2
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 qdbus setsid xdg-screensaver loginctl ktrash5
+       trash-empty brightnessctl plasma-apply-wallpaperimage gnome-software plasma-discover orca gnome-tweaks
+       systemsettings xdg-open shred"
+basics="sh dirname sed od tr awk find mkdir date rm mv cat getfattr setfattr"
+
+failures=0
+cases=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# The tricky names every group uses: blanks, quotes, $(...), a leading "-", non-ASCII, XML's & and <.
+tricky_picture='-Ünï côde $(touch pwned) '\''q'\'' "d" #1.png'
+tricky_folder='pics dir '\''$(touch pwned)'\'' é'
+
+check() {
+    local desk=$1 script=$2
+    shift 2
+    cases=$((cases + 1))
+    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}]"
+    local w=$root/case$cases
+    mkdir -p "$w"/{home,config,data,cache,run,system/glib-2.0/schemas}
+    chmod 700 "$w/run"
+    touch "$w/system/glib-2.0/schemas/org.gnome.rhythmbox.gschema.xml" \
+        "$w/system/glib-2.0/schemas/org.gnome.shell.extensions.dash-to-dock.gschema.xml"
+    # One folder of tools for each set of missing ones, made on first use.
+    local bin="$root/bin-${MISSING-}" t
+    bin=${bin// /-}
+    if [ ! -d "$bin" ]; then
+        mkdir -p "$bin"
+        for t in $stubs; do
+            case " ${MISSING-} " in *" $t "*) continue ;; esac
+            ln -s "$here/stub_tool.sh" "$bin/$t"
+        done
+        for t in $basics; do ln -s "$(command -v "$t")" "$bin/$t"; done
+    fi
+    : >"$w/log"
+
+    local -a envs=(HOME="$w/home" XDG_CONFIG_HOME="$w/config" XDG_DATA_HOME="$w/data" XDG_CACHE_HOME="$w/cache"
+        XDG_RUNTIME_DIR="$w/run" XDG_DATA_DIRS="$w/system" PATH="$bin" STUB_LOG="$w/log" STUB_FAIL="${FAIL-}"
+        LANG=C.UTF-8)
+    case $desk in
+    -kde) envs+=(KDE_FULL_SESSION=true) ;;
+    -gnome) envs+=(GNOME_DESKTOP_SESSION_ID=this-is-deprecated) ;;
+    *) envs+=(XDG_CURRENT_DESKTOP="$desk") ;;
+    esac
+    CASE_DIR=$w
+    [ -n "${SETUP-}" ] && "$SETUP"
+
+    local program=$resources/Scripts/$script
+    [ "$script" = MBR ] && program=$resources/MBR
+    local status=0
+    (cd "$w" && env -i "${envs[@]}" "$program" "$@" >"$w/out" 2>"$w/err") || status=$?
+
+    local expected_out="" expected_err="" line
+    local -a calls=()
+    while IFS= read -r line; do
+        case $line in
+        'stdout: '*) expected_out=${line#stdout: } ;;
+        'stderr: '*) expected_err=${line#stderr: } ;;
+        '') ;;
+        *) calls+=("$line") ;;
+        esac
+    done
+
+    local -a logged=()
+    mapfile -t logged <"$w/log"
+    local ok=1
+    [ "$status" -eq 0 ] || { fail "$name: status $status"; ok=0; }
+    if [ "${#logged[@]}" -ne "${#calls[@]}" ]; then
+        fail "$name: ${#logged[@]} tool calls, expected ${#calls[@]}"
+        ok=0
+    else
+        local i
+        for i in "${!calls[@]}"; do
+            # shellcheck disable=SC2053 # the expectation is a pattern
+            [[ ${logged[$i]} == ${calls[$i]} ]] || { fail "$name: call $((i + 1)) differs"; ok=0; }
+        done
+    fi
+    local err_lines out
+    err_lines=$(wc -l <"$w/err")
+    out=$(cat "$w/out")
+    # shellcheck disable=SC2053 # the expectation is a pattern
+    if [ -z "$expected_err" ]; then
+        [ -s "$w/err" ] && { fail "$name: unexpected stderr"; ok=0; }
+    elif [ "$err_lines" -ne 1 ] || [[ $(cat "$w/err") != $expected_err ]]; then
+        fail "$name: stderr is not the one expected line"
+        ok=0
+    fi
+    # shellcheck disable=SC2053
+    [[ $out == $expected_out ]] || { fail "$name: stdout differs"; ok=0; }
+    if [ -n "$(find "$w" -name pwned)" ]; then
+        fail "$name: an argument was run as a command"
+        ok=0
+    fi
+    [ -n "${CHECK-}" ] && ! "$CHECK" && { fail "$name: its result on disk differs"; ok=0; }
+    if [ "$ok" -eq 0 ]; then
+        echo "  expected calls:"
+        printf '    %s\n' "${calls[@]}"
+        echo "  logged calls:"
+        sed 's/^/    /' "$w/log"
+        echo "  stdout: $out"
+        echo "  stderr:"
+        sed 's/^/    /' "$w/err"
+    fi
+    rm -rf "$w"
+}
+
+# --- fixtures ---------------------------------------------------------------------------------------
+trash_one() {
+    mkdir -p "$CASE_DIR/data/Trash/files" "$CASE_DIR/data/Trash/info"
+    printf 'secret\n' >"$CASE_DIR/data/Trash/files/$tricky_picture"
+}
+trash_is_empty() { [ -z "$(find "$CASE_DIR/data/Trash/files" "$CASE_DIR/data/Trash/info" -mindepth 1)" ]; }
+picture_file() {
+    mkdir -p "$CASE_DIR/pics"
+    printf 'png' >"$CASE_DIR/pics/$tricky_picture"
+}
+picture_folder() {
+    mkdir -p "$CASE_DIR/$tricky_folder"
+    printf 'jpg' >"$CASE_DIR/$tricky_folder/a & b.JPG"
+    printf 'png' >"$CASE_DIR/$tricky_folder/c<d>.png"
+    printf 'txt' >"$CASE_DIR/$tricky_folder/notes.txt"
+}
+empty_folder() { mkdir -p "$CASE_DIR/$tricky_folder"; }
+slideshow_lists_pictures() {
+    local xml
+    xml=$(cat "$CASE_DIR"/data/backgrounds/trevindo-slideshow-*.xml) || return 1
+    [[ $xml == *"<file>$CASE_DIR/$tricky_folder/a &amp; b.JPG</file>"* ]] &&
+        [[ $xml == *"<file>$CASE_DIR/$tricky_folder/c&lt;d&gt;.png</file>"* ]] &&
+        [[ $xml == *"<to>$CASE_DIR/$tricky_folder/a &amp; b.JPG</to>"* ]] &&
+        [[ $xml != *notes.txt* ]]
+}
+no_system_dock() { rm "$CASE_DIR/system/glib-2.0/schemas/org.gnome.shell.extensions.dash-to-dock.gschema.xml"; }
+user_dock() {
+    no_system_dock
+    mkdir -p "$CASE_DIR/data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas"
+    : >"$CASE_DIR/data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas/gschemas.compiled"
+}
+no_rhythmbox() { rm "$CASE_DIR/system/glib-2.0/schemas/org.gnome.rhythmbox.gschema.xml"; }
+labelled() {
+    printf 'x' >"$CASE_DIR/$tricky_picture"
+    setfattr -n user.xdg.tags -v 'Work,Red,Project X' -- "$CASE_DIR/$tricky_picture"
+}
+label_is_blue() {
+    [ "$(getfattr --absolute-names --only-values -n user.xdg.tags -- "$CASE_DIR/$tricky_picture")" = "Work,Project X,Blue" ]
+}
+autostart() {
+    mkdir -p "$CASE_DIR/config/autostart"
+    printf '[Desktop Entry]\nType=Application\nName=Mail Check\nExec=mail\n' >"$CASE_DIR/config/autostart/a.desktop"
+    printf '[Desktop Entry]\nExec=x\n' >"$CASE_DIR/config/autostart/b-tool.desktop"
+    printf '[Desktop Entry]\nName=Off\nHidden=true\n' >"$CASE_DIR/config/autostart/c.desktop"
+}
+
+# Expected forms shared by the groups.
+tricky_uri_tail='pics/-%C3%9Cn%C3%AF%20c%C3%B4de%20%24%28touch%20pwned%29%20%27q%27%20%22d%22%20%231.png'
+none="stderr: Trevindo: *: not available on this desktop"
+bg=org.gnome.desktop.background
+dock=org.gnome.shell.extensions.dash-to-dock
+plasma='qdbus | org.kde.plasmashell | /PlasmaShell | org.kde.PlasmaShell.evaluateScript'
+kconf='kwriteconfig5 | --file'
+gnome_power='gdbus | call | --session | --dest | org.gnome.SettingsDaemon.Power | --object-path | /org/gnome/SettingsDaemon/Power | --method | org.freedesktop.DBus.Properties.Set | org.gnome.SettingsDaemon.Power.Screen | Brightness'
+
+# Cases every desktop shares: sound, trash, screen saver, labels, login items, music, brightness.
+common_cases() {
+    local d=$1
+    check "$d" 169 50 <<<'wpctl | set-volume | @DEFAULT_AUDIO_SINK@ | 50%'
+    MISSING=wpctl check "$d" 169 0 <<<'pactl | set-sink-volume | @DEFAULT_SINK@ | 0%'
+    MISSING="wpctl pactl" check "$d" 169 30 <<<'stderr: Trevindo: output volume: neither wpctl nor pactl is installed'
+    for bad in "" -5 101 050 '$(touch pwned)'; do
+        check "$d" 169 "$bad" <<<'stderr: Trevindo: output volume: not a level from 0 to 100: *'
+    done
+    check "$d" 170 100 <<<'wpctl | set-volume | @DEFAULT_AUDIO_SOURCE@ | 100%'
+    MISSING=wpctl check "$d" 170 7 <<<'pactl | set-source-volume | @DEFAULT_SOURCE@ | 7%'
+    MISSING=xdg-screensaver check "$d" 189 <<<'loginctl | lock-session'
+    check "$d" 189 <<<'xdg-screensaver | activate'
+    FAIL=xdg-screensaver check "$d" 189 <<<'xdg-screensaver | activate
+stderr: Trevindo: screen saver: xdg-screensaver: failed on purpose'
+    SETUP=labelled CHECK=label_is_blue check "$d" 219 "$tricky_picture" 4 <<<''
+    check "$d" 219 "$tricky_picture" 4 <<<'stderr: Trevindo: label: no such item: *'
+    SETUP=labelled check "$d" 219 "$tricky_picture" 8 <<<'stderr: Trevindo: label: not a label index from 0 to 7: 8'
+    SETUP=labelled check "$d" 220 "$tricky_picture" <<<'stdout: 2'
+    SETUP=picture_file check "$d" 220 "pics/$tricky_picture" <<<'stdout: 0'
+    check "$d" 221 <<<'stdout: {}'
+    SETUP=autostart check "$d" 221 <<<'stdout: {Mail Check, b-tool}'
+    check "$d" 224 <<<'playerctl | play'
+    check "$d" 225 7 <<<'playerctl | volume | 0.07'
+    check "$d" 225 50 <<<'playerctl | volume | 0.5'
+    check "$d" 225 100 <<<'playerctl | volume | 1'
+    check "$d" 225 0 <<<'playerctl | volume | 0'
+    check "$d" 226 <<<'wpctl | set-mute | @DEFAULT_AUDIO_SINK@ | 1'
+    MISSING=wpctl check "$d" 226 <<<'pactl | set-sink-mute | @DEFAULT_SINK@ | 1'
+    check "$d" 227 <<<'wpctl | set-mute | @DEFAULT_AUDIO_SINK@ | 0'
+    MISSING=wpctl check "$d" 227 <<<'pactl | set-sink-mute | @DEFAULT_SINK@ | 0'
+    check "$d" 228 "MP3 Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/mpeg'\'''
+    check "$d" 228 "AAC Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/x-aac'\'''
+    check "$d" 228 "Lossless Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/x-alac'\'''
+    check "$d" 228 "WAV Encoder" <<<'stderr: Trevindo: import encoder: the music player has no WAV Encoder'
+    check "$d" 228 "AIFF Encoder" <<<'stderr: Trevindo: import encoder: the music player has no AIFF Encoder'
+    SETUP=no_rhythmbox check "$d" 228 "MP3 Encoder" <<<'stderr: Trevindo: import encoder: Rhythmbox is not installed'
+    check "$d" MBR -v 0.7 <<<'brightnessctl | -q | -c | backlight | -n1 | set | 70%'
+    check "$d" MBR -v 0 <<<'brightnessctl | -q | -c | backlight | -n1 | set | 0%'
+    check "$d" MBR -v 1 <<<'brightnessctl | -q | -c | backlight | -n1 | set | 100%'
+    for bad in 1.5 "" -1 '$(touch pwned)' 0.5.1; do
+        check "$d" MBR -v "$bad" <<<'stderr: Trevindo: brightness: not a level from 0 to 1: *'
+    done
+    check "$d" MBR 0.5 <<<'stderr: Trevindo: brightness: usage: MBR -v LEVEL (0 to 1)'
+}
+
+gnome_cases() {
+    local d=GNOME
+    common_cases "$d"
+    check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true'
+    check "$d" 190 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | false'
+    FAIL=gsettings check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true
+stderr: Trevindo: screen reader on: gsettings: failed on purpose'
+    check "$d" 171 0 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | false'
+    check "$d" 171 40 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | true'
+    check "$d" 174 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | true
+gsettings | set | org.gtk.Settings.FileChooser | show-hidden | true'
+    check "$d" 175 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | false
+gsettings | set | org.gtk.Settings.FileChooser | show-hidden | false'
+    # Two failing calls still give one line.
+    FAIL=gsettings check "$d" 175 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | false
+gsettings | set | org.gtk.Settings.FileChooser | show-hidden | false
+stderr: Trevindo: hide hidden files: gsettings: failed on purpose'
+    check "$d" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'"
+    check "$d" 177 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'toggle-maximize'"
+    for desk in ubuntu:GNOME GNOME-Flashback:GNOME -gnome; do
+        check "$desk" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'"
+    done
+    SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+gio | trash | --empty"
+    check "$d" 178 <<<'gio | trash | --empty'
+    check "$d" 179 <<<'gio | trash | --empty'
+    MISSING=gio check "$d" 179 <<<'trash-empty'
+    # Without a tool the home trash is still emptied, by hand.
+    SETUP=trash_one CHECK=trash_is_empty MISSING="gio trash-empty" check "$d" 179 <<<''
+    check "$d" 180 <<<"$none"
+    check "$d" 181 <<<"$none"
+    check "$d" 182 <<<'setsid | -f | gnome-software | --mode=updates'
+    MISSING=gnome-software check "$d" 182 <<<'stderr: Trevindo: software update: gnome-software is not installed'
+    check "$d" 183 <<<"gsettings | set | $dock | dock-fixed | false
+gsettings | set | $dock | autohide | true
+gsettings | set | $dock | intellihide | false"
+    check "$d" 184 <<<"gsettings | set | $dock | dock-fixed | true"
+    SETUP=user_dock check "$d" 184 <<<"gsettings | --schemadir | */data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas | set | $dock | dock-fixed | true"
+    SETUP=no_system_dock check "$d" 183 <<<'stderr: Trevindo: dock auto-hide on: the Dash to Dock extension is not installed'
+    check "$d" 185 <<<"$none"
+    check "$d" 186 <<<"$none"
+    check "$d" 209 0.5 <<<"$none"
+    check "$d" 187 <<<"$none"
+    check "$d" 188 <<<"$none"
+    check "$d" 191 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-magnifier-enabled | true'
+    check "$d" 192 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-magnifier-enabled | false'
+    for n in 197 198 201 202; do check "$d" $n <<<"$none"; done
+    check "$d" 199 <<<"gsettings | set | org.gnome.desktop.interface | clock-format | '24h'"
+    check "$d" 200 <<<"gsettings | set | org.gnome.desktop.interface | clock-format | '12h'"
+    check "$d" 203 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-weekday | true'
+    check "$d" 204 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-weekday | false'
+    check "$d" 205 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | true'
+    check "$d" 206 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | false'
+    SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"gsettings | set | $bg | picture-uri | 'file://*/$tricky_uri_tail'
+gsettings | set | $bg | picture-uri-dark | 'file://*/$tricky_uri_tail'"
+    check "$d" 207 /no/such.png <<<'stderr: Trevindo: desktop picture: no such picture: /no/such.png'
+    SETUP=picture_folder CHECK=slideshow_lists_pictures check "$d" 208 "$tricky_folder" <<<"gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+gsettings | set | $bg | picture-uri-dark | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'"
+    SETUP=empty_folder check "$d" 208 "$tricky_folder" <<<'stderr: Trevindo: desktop picture folder: no pictures in *'
+    check "$d" 210 <<<"gsettings | set | $dock | dock-position | 'LEFT'"
+    check "$d" 211 <<<"gsettings | set | $dock | dock-position | 'BOTTOM'"
+    check "$d" 212 <<<"gsettings | set | $dock | dock-position | 'RIGHT'"
+    check "$d" 222 <<<'setsid | -f | gnome-tweaks'
+    MISSING=gnome-tweaks check "$d" 222 <<<'setsid | -f | xdg-open | */config/autostart'
+    FAIL=brightnessctl check "$d" MBR -v 0.5 <<<"brightnessctl | -q | -c | backlight | -n1 | set | 50%
+$gnome_power | <int32 50>"
+    MISSING=brightnessctl check "$d" MBR -v 0.3 <<<"$gnome_power | <int32 30>"
+}
+
+kde_cases() {
+    local d=KDE
+    common_cases "$d"
+    check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+setsid | -f | orca | --replace"
+    check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false"
+    check "$d" 171 50 <<<"$none"
+    check "$d" 174 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | true
+$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | true"
+    check "$d" 175 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | false
+$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | false"
+    check "$d" 176 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Minimize
+qdbus | org.kde.KWin | /KWin | reconfigure"
+    check "$d" 177 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Maximize
+qdbus | org.kde.KWin | /KWin | reconfigure"
+    check -kde 177 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Maximize
+qdbus | org.kde.KWin | /KWin | reconfigure"
+    SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+ktrash5 | --empty"
+    check "$d" 179 <<<'ktrash5 | --empty'
+    MISSING=ktrash5 check "$d" 179 <<<'trash-empty'
+    MISSING="ktrash5 trash-empty" check "$d" 179 <<<'gio | trash | --empty'
+    check "$d" 180 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | false"
+    check "$d" 181 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | true"
+    check "$d" 182 <<<'setsid | -f | plasma-discover | --mode | Update'
+    check "$d" 183 <<<"$plasma | panels()*taskmanager|icontasks*p.hiding = 'autohide';*"
+    check "$d" 184 <<<"$plasma | panels()*taskmanager|icontasks*p.hiding = 'none';*"
+    check "$d" 185 <<<"$none"
+    check "$d" 186 <<<"$none"
+    check "$d" 209 1 <<<"$none"
+    check "$d" 187 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | true"
+    check "$d" 188 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | false"
+    check "$d" 191 <<<"$kconf | kwinrc | --group | Plugins | --key | zoomEnabled | -- | true
+qdbus | org.kde.KWin | /Effects | org.kde.kwin.Effects.loadEffect | zoom"
+    check "$d" 192 <<<"$kconf | kwinrc | --group | Plugins | --key | zoomEnabled | -- | false
+qdbus | org.kde.KWin | /Effects | org.kde.kwin.Effects.unloadEffect | zoom"
+    for n in 197 198 201 202; do check "$d" $n <<<"$none"; done
+    check "$d" 199 <<<"$plasma | *org.kde.plasma.digitalclock*writeConfig('use24hFormat', 2)*"
+    check "$d" 200 <<<"$plasma | *org.kde.plasma.digitalclock*writeConfig('use24hFormat', 0)*"
+    check "$d" 203 <<<"$plasma | *org.kde.plasma.digitalclock*writeConfig('dateFormat', 'longDate')*"
+    check "$d" 204 <<<"$plasma | *org.kde.plasma.digitalclock*writeConfig('dateFormat', 'shortDate')*"
+    check "$d" 205 <<<"$plasma | *org.kde.plasma.digitalclock*writeConfig('showSeconds', true)*"
+    check "$d" 206 <<<"$plasma | *org.kde.plasma.digitalclock*writeConfig('showSeconds', false)*"
+    SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"plasma-apply-wallpaperimage | -- | */pics/$tricky_picture"
+    # The folder reaches Plasma's script encoded: no quote of the name can end the script's literal.
+    SETUP=picture_folder check "$d" 208 "$tricky_folder" <<<"$plasma | var folder = decodeURIComponent('/*/pics%20dir%20%27%24%28touch%20pwned%29%27%20%C3%A9'); desktops()*org.kde.slideshow*"
+    check "$d" 210 <<<"$plasma | panels()*taskmanager|icontasks*p.location = 'left';*"
+    check "$d" 211 <<<"$plasma | panels()*taskmanager|icontasks*p.location = 'bottom';*"
+    check "$d" 212 <<<"$plasma | panels()*taskmanager|icontasks*p.location = 'right';*"
+    check "$d" 222 <<<'setsid | -f | systemsettings | kcm_autostart'
+    MISSING=systemsettings check "$d" 222 <<<'setsid | -f | xdg-open | */config/autostart'
+    FAIL=brightnessctl check "$d" MBR -v 0.5 <<<"brightnessctl | -q | -c | backlight | -n1 | set | 50%
+qdbus | org.kde.Solid.PowerManagement | /org/kde/Solid/PowerManagement/Actions/BrightnessControl | org.kde.Solid.PowerManagement.Actions.BrightnessControl.brightnessMax
+qdbus | org.kde.Solid.PowerManagement | /org/kde/Solid/PowerManagement/Actions/BrightnessControl | org.kde.Solid.PowerManagement.Actions.BrightnessControl.setBrightness | 500"
+}
+
+other_cases() {
+    local d=XFCE
+    common_cases "$d"
+    local n
+    for n in 168 171 174 175 176 177 180 181 182 183 184 185 186 187 188 190 191 192 197 198 199 200 \
+        201 202 203 204 205 206 209 210 211 212; do
+        check "$d" $n <<<"$none"
+    done
+    check "" 176 <<<"$none"
+    SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"$none"
+    SETUP=picture_folder check "$d" 208 "$tricky_folder" <<<"$none"
+    SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+gio | trash | --empty"
+    check "$d" 179 <<<'gio | trash | --empty'
+    check "$d" 222 <<<'setsid | -f | xdg-open | */config/autostart'
+    FAIL=brightnessctl check "$d" MBR -v 0.5 <<<'brightnessctl | -q | -c | backlight | -n1 | set | 50%
+stderr: Trevindo: brightness: brightnessctl: failed on purpose'
+    MISSING=brightnessctl check "$d" MBR -v 0.5 <<<'stderr: Trevindo: brightness: brightnessctl is not installed'
+}
+
+# The bundle carries an executable script for every action but 223 (the program raises its own
+# window there), and no other.
+expected=" $(seq -s ' ' 168 171) $(seq -s ' ' 174 192) $(seq -s ' ' 197 212) 219 220 221 222 $(seq -s ' ' 224 228) "
+for n in $expected; do
+    [ -x "$resources/Scripts/$n" ] || fail "script $n is missing or not executable"
+done
+[ -x "$resources/MBR" ] || fail "MBR is missing or not executable"
+for script in "$resources"/Scripts/[0-9]*; do
+    [[ $expected == *" ${script##*/} "* ]] || fail "unknown script ${script##*/}"
+done
+
+"${group}_cases"
+echo "$group: $cases cases, $failures failed"
+[ "$failures" -eq 0 ]
