@@ -15,6 +15,7 @@
 #include "resources/Toolbar1.h"
 #include "windows/Widgets.h"
 #include "windows/lists/ItemLists.h"
+#include "windows/preferences/AboutWindow.h"
 #include "windows/preferences/WindowP.h"
 
 #include <QAction>
@@ -396,7 +397,10 @@ void Window1::Event_EnableMenuItems() {
 // ---- Help menu commands ----
 
 bool Window1::HelpAbout_Action() {
-    // The About window comes with the Preferences and About windows.
+    class AboutWindow& about = ::AboutWindow();
+    about.show();
+    about.raise();
+    about.activateWindow();
     return false;
 }
 
