@@ -20,8 +20,12 @@ const QByteArray kActivate = QByteArrayLiteral("activate\n");
 
 } // namespace
 
+QString SingleInstance::LockPathFor(const QString& name) {
+    return QDir(RuntimeFolder()).absoluteFilePath(name + QStringLiteral(".lock"));
+}
+
 SingleInstance::SingleInstance(const QString& name)
-    : lockPath_(QDir(RuntimeFolder()).absoluteFilePath(name + QStringLiteral(".lock"))),
+    : lockPath_(LockPathFor(name)),
       socketPath_(QDir(RuntimeFolder()).absoluteFilePath(name + QStringLiteral(".socket"))),
       lock_(lockPath_) {
     // Only a holder that is gone makes the lock stale, never its age: the program may run for weeks.

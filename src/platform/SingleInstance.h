@@ -30,6 +30,9 @@ public:
     // starting or ending. Unreachable: the lock stayed taken and nobody answered in time.
     Outcome ClaimOrHandOver(int timeoutMs = 5000);
 
+    // The lock file of the instance of that name, for whoever waits for it to be freed.
+    static QString LockPathFor(const QString& name);
+
     bool Claimed() const { return claimed_; }
     QString LockPath() const { return lockPath_; }
     QString SocketPath() const { return socketPath_; }

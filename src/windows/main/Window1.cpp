@@ -325,9 +325,10 @@ void Window1::PagesOpen() {
 
 void Window1::PrefButton1_Action() {
     class WindowP& prefs = ::WindowP();
-    // Refreshing the window's login-item list comes with the rest of the Preferences window.
-    const int top = Toolbar1->isVisible() ? Module1::WindowTop - 56 : Module1::WindowTop;
-    prefs.setGeometry(QRect(QPoint(Module1::WindowLeft, top), prefs.geometry().size()));
+    prefs.UpdateButtonA1->click();
+    // The main window's geometry holds its menu bar and toolbar already, so the Preferences window
+    // lines up with it at the same top whether the toolbar shows or not.
+    prefs.setGeometry(QRect(QPoint(Module1::WindowLeft, Module1::WindowTop), prefs.geometry().size()));
     hide();
     prefs.show();
 }

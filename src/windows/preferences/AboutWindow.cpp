@@ -1,8 +1,8 @@
 #include "windows/preferences/AboutWindow.h"
 
 #include "core/App.h"
-#include "core/Lifetime.h"
 #include "core/BuildConfig.h"
+#include "core/Lifetime.h"
 #include "platform/DesktopServices.h"
 #include "resources/Pictures.h"
 #include "windows/main/Window1.h"
