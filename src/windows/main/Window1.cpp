@@ -334,19 +334,11 @@ void Window1::PrefButton1_Action() {
 }
 
 void Window1::StaticText1_MouseEnter() {
-    QFont font = StaticText1->font();
-    font.setUnderline(true);
-    StaticText1->setFont(font);
-    StaticText1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
-    StaticText1->setCursor(Qt::PointingHandCursor);
+    ShowLinkLook(StaticText1, true);
 }
 
 void Window1::StaticText1_MouseExit() {
-    QFont font = StaticText1->font();
-    font.setUnderline(false);
-    StaticText1->setFont(font);
-    StaticText1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
-    StaticText1->setCursor(Qt::ArrowCursor);
+    ShowLinkLook(StaticText1, false);
 }
 
 bool Window1::StaticText1_MouseDown() {

@@ -5,6 +5,7 @@
 #include "core/Lifetime.h"
 #include "platform/DesktopServices.h"
 #include "resources/Pictures.h"
+#include "windows/Widgets.h"
 #include "windows/main/Window1.h"
 
 #include <QAction>
@@ -107,10 +108,7 @@ void AboutWindow::Event_Close() {
 }
 
 void AboutWindow::Event_EnableMenuItems() {
-    for (const char* item : {"HelpMenu", "HelpPrefs", "FileMenu", "FileNew", "FileQuit"})
-        if (QAction* action = MenuItem(QString::fromLatin1(item))) action->setEnabled(false);
-    for (const char* menu : {"List1Menu", "List2Menu", "List3Menu", "List4Menu"})
-        if (QAction* action = MenuItem(QString::fromLatin1(menu))) action->setVisible(false);
+    Widgets::DisableMenusOfSecondaryWindow();
 }
 
 void AboutWindow::StaticText3_Open() {
@@ -118,19 +116,11 @@ void AboutWindow::StaticText3_Open() {
 }
 
 void AboutWindow::StaticText3_MouseEnter() {
-    QFont font = StaticText3->font();
-    font.setUnderline(true);
-    StaticText3->setFont(font);
-    StaticText3->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
-    StaticText3->setCursor(Qt::PointingHandCursor);
+    Widgets::ShowLinkLook(StaticText3, true);
 }
 
 void AboutWindow::StaticText3_MouseExit() {
-    QFont font = StaticText3->font();
-    font.setUnderline(false);
-    StaticText3->setFont(font);
-    StaticText3->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
-    StaticText3->setCursor(Qt::ArrowCursor);
+    Widgets::ShowLinkLook(StaticText3, false);
 }
 
 bool AboutWindow::StaticText3_MouseDown() {
