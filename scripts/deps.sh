@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, and only those that are missing.
 set -euo pipefail
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libsqlcipher-dev
-          sqlcipher curl dbus-daemon xvfb xauth)
+          sqlcipher curl dbus-daemon xvfb xauth openbox xdotool)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
