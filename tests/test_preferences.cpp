@@ -399,7 +399,8 @@ private slots:
         if (writable) QCOMPARE(PreferenceLines(home).mid(0, 2), QStringList({"10", "120"}));
     }
 
-    // A Close with restart during a run waits for the run to end before the program relaunches.
+    // A Close with restart during a run waits for the run to end before the program relaunches, and
+    // relaunches once however often Close was pressed meanwhile.
     void restartWaitsForTheRun() {
         Home home;
         StubBundle bundle(home);
@@ -409,12 +410,16 @@ private slots:
         OpenPreferences();
         Window1().ProgressField1->setText("1");
         WindowP().CloseButton1->click();
+        OpenPreferences(); // and a second Close while the run goes on
+        WindowP().CloseButton1->click();
         QTest::qWait(400);
         QCOMPARE(bundle.Log(), QStringList());
         QVERIFY(Window1().isVisible());
         Window1().ProgressField1->setText("0");
         QTRY_COMPARE(bundle.Log().size(), 1);
         QVERIFY(!Window1().isVisible());
+        QTest::qWait(300);
+        QCOMPARE(bundle.Log().size(), 1); // started once
     }
 
     // ---- One running instance ----

@@ -109,6 +109,9 @@ private:
     // Starts the relaunch helper and quits through the main window's close path, once no run is in
     // progress.
     void Relaunch();
+    void WaitForTheRun();
+
+    bool relaunching_ = false; // a restart waits for the run in progress to end
 };
 
 // The Preferences window, made (hidden) on first reference.

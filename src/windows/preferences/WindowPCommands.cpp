@@ -160,12 +160,25 @@ void WindowP::CloseButton1_Action() {
     if (written && EditFieldA2->text() == QStringLiteral("1")) Relaunch();
 }
 
+void WindowP::WaitForTheRun() {
+    if (::Window1().ProgressField1->text() == QStringLiteral("1")) {
+        QTimer::singleShot(100, this, &WindowP::WaitForTheRun);
+        return;
+    }
+    relaunching_ = false;
+    Relaunch();
+}
+
 void WindowP::Relaunch() {
     class Window1& main = ::Window1();
     // A run lets events through between its steps, so Close can come in the middle of one: the
     // program never quits there. It restarts once the run has ended.
     if (main.ProgressField1->text() == QStringLiteral("1")) {
-        QTimer::singleShot(100, this, &WindowP::Relaunch);
+        // A second Close meanwhile joins the restart already waiting: the helper starts once.
+        if (!relaunching_) {
+            relaunching_ = true;
+            WaitForTheRun();
+        }
         return;
     }
     QString error;
