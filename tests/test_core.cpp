@@ -481,7 +481,9 @@ private slots:
         QVERIFY(WindowP().RecordSettings());
         QCOMPARE(PreferenceLines(home).size(), 13);
         QVERIFY(QDir(home.SettingsFolder()).removeRecursively());
+        Dialogs dialogs;
         QVERIFY(!WindowP().RecordSettings());
+        QCOMPARE(dialogs.shown.size(), 1); // and the user is told
         QVERIFY(!QFile::exists(home.PreferencesFile()));
     }
 

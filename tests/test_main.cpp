@@ -124,7 +124,8 @@ private slots:
         w.Toolbar1_Action("ToolItemPreferences");
         QVERIFY(!w.isVisible());
         QVERIFY(WindowP().isVisible());
-        QCOMPARE(WindowP().geometry().topLeft(), QPoint(220, 310 - 56));
+        // Level with the main window: its geometry holds the menu bar and toolbar already.
+        QCOMPARE(WindowP().geometry().topLeft(), QPoint(220, 310));
 
         WindowP().close(); // the window goes and the main window comes back as it was
         QVERIFY(!WindowP().isVisible());

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QThread>
 
 namespace {
 class App* gApp = nullptr;
@@ -36,7 +37,10 @@ bool App::FileNew_Action() {
 void App::Quit(int status) {
     quitting_ = true;
     exitStatus_ = status;
-    QCoreApplication::exit(status);
+    // Outside a running event loop (start-up failed before it began, or a test drives the program
+    // without one) there is nothing to leave; Qt would otherwise keep the request and make every later
+    // event loop of the process return at once.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(status);
 }
 
 bool App::Event_Open() {

@@ -53,4 +53,13 @@ inline void RecordLayout(QWidget* control, int left, int top, int width, int hei
 
 void PlacePageControls(QWidget* page, QWidget* panel, QPoint panelLaidOut = kPanelLaidOut);
 
+// A static text used as a link: underlined, blue and with the pointing hand while the pointer is over
+// it; plain, black and with the arrow otherwise.
+void ShowLinkLook(QWidget* link, bool underPointer);
+
+// The menus while a secondary window (the Preferences and About windows, the editors) is frontmost:
+// the Help and File menus, "Preferences...", "New" and "Quit" disabled and the four list menus hidden;
+// nothing is enabled or shown.
+void DisableMenusOfSecondaryWindow();
+
 } // namespace Widgets

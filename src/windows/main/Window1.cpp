@@ -16,6 +16,7 @@
 #include "resources/Toolbar1.h"
 #include "windows/Widgets.h"
 #include "windows/lists/ItemLists.h"
+#include "windows/preferences/AboutWindow.h"
 #include "windows/preferences/WindowP.h"
 
 #include <QAction>
@@ -328,27 +329,20 @@ void Window1::PagesOpen() {
 
 void Window1::PrefButton1_Action() {
     class WindowP& prefs = ::WindowP();
-    // Refreshing the window's login-item list comes with the rest of the Preferences window.
-    const int top = Toolbar1->isVisible() ? Module1::WindowTop - 56 : Module1::WindowTop;
-    prefs.setGeometry(QRect(QPoint(Module1::WindowLeft, top), prefs.geometry().size()));
+    prefs.UpdateButtonA1->click();
+    // The main window's geometry holds its menu bar and toolbar already, so the Preferences window
+    // lines up with it at the same top whether the toolbar shows or not.
+    prefs.setGeometry(QRect(QPoint(Module1::WindowLeft, Module1::WindowTop), prefs.geometry().size()));
     hide();
     prefs.show();
 }
 
 void Window1::StaticText1_MouseEnter() {
-    QFont font = StaticText1->font();
-    font.setUnderline(true);
-    StaticText1->setFont(font);
-    StaticText1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
-    StaticText1->setCursor(Qt::PointingHandCursor);
+    ShowLinkLook(StaticText1, true);
 }
 
 void Window1::StaticText1_MouseExit() {
-    QFont font = StaticText1->font();
-    font.setUnderline(false);
-    StaticText1->setFont(font);
-    StaticText1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
-    StaticText1->setCursor(Qt::ArrowCursor);
+    ShowLinkLook(StaticText1, false);
 }
 
 bool Window1::StaticText1_MouseDown() {
@@ -400,7 +394,10 @@ void Window1::Event_EnableMenuItems() {
 // ---- Help menu commands ----
 
 bool Window1::HelpAbout_Action() {
-    // The About window comes with the Preferences and About windows.
+    class AboutWindow& about = ::AboutWindow();
+    about.show();
+    about.raise();
+    about.activateWindow();
     return false;
 }
 

@@ -1,0 +1,88 @@
+#include "app/Program.h"
+
+#include "app/Startup.h"
+#include "core/BuildSettings.h"
+#include "core/Lifetime.h"
+#include "platform/ProgramSelf.h"
+#include "platform/SingleInstance.h"
+#include "windows/main/Window1.h"
+#include "windows/preferences/AboutWindow.h"
+#include "windows/preferences/WindowP.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+#include <QTreeWidget>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+// With TREVINDO_QUIT_AFTER_PAINT set, the program prints the monotonic time at which the main window's
+// first paint has finished and the number of list rows it holds, then quits: the finish line of the
+// whole-process start-up benchmark.
+class QuitAfterFirstPaint : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = event->type() == QEvent::Paint ? qobject_cast<QWidget*>(watched) : nullptr;
+        auto* window = widget ? qobject_cast<QMainWindow*>(widget->window()) : nullptr;
+        if (!window) return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        // Queued, so that it runs once the whole window has been painted and flushed.
+        QTimer::singleShot(0, this, [window] {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            long long rows = 0;
+            for (const QTreeWidget* list : window->findChildren<QTreeWidget*>())
+                rows += list->topLevelItemCount();
+            std::printf("first-paint-ns %lld rows %lld\n",
+                        (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(), rows);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+        return false;
+    }
+};
+
+} // namespace
+
+namespace Program {
+
+void BringToFront() {
+    ProgramSelf::Activate(&Window1());
+    ProgramSelf::Activate(&WindowP());
+    ProgramSelf::Activate(AboutWindowIfOpen());
+}
+
+int Main(int argc, char* argv[], const std::function<void()>& started) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trevindo"));
+    QApplication::setApplicationVersion(QStringLiteral(TREVINDO_VERSION));
+
+    SingleInstance instance(QApplication::applicationName());
+    switch (instance.ClaimOrHandOver()) {
+    case SingleInstance::Outcome::Claimed:
+        break;
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::Unreachable:
+        std::fprintf(stderr, "Trevindo is already running (%s is held) but does not answer.\n",
+                     qPrintable(instance.LockPath()));
+        return 1;
+    }
+    QObject::connect(&instance, &SingleInstance::Activated, &application, &BringToFront);
+    QuitAfterFirstPaint quitAfterFirstPaint;
+    if (qEnvironmentVariableIsSet("TREVINDO_QUIT_AFTER_PAINT"))
+        application.installEventFilter(&quitAfterFirstPaint);
+
+    int status;
+    if (const auto failed = Startup::Run()) {
+        status = *failed;
+    } else {
+        if (started) started();
+        status = QApplication::exec();
+    }
+    Lifetime::Teardown();
+    return status;
+}
+
+} // namespace Program

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Preferences window's way out under a real window manager (openbox on a virtual display): a
+# stored top under 99 is ordinary there, and the window manager's close request (Alt+F4) must bring the
+# main window back; closing the main window then quits and writes the preferences.
+#   bash tests/preferences_under_wm.sh <path of the program>
+# Skips (status 77) when xvfb-run, openbox or xdotool is missing; scripts/deps.sh installs them.
+set -uo pipefail
+program=$1
+
+if [[ "${2:-}" != --inside ]]; then
+    for tool in xvfb-run openbox xdotool; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed (bash scripts/deps.sh installs it); the window-manager check did not run"
+            exit 77
+        fi
+    done
+    exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$program" --inside
+fi
+
+home=$(mktemp -d)
+trap 'kill $app $wm 2>/dev/null; rm -rf "$home"' EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run QT_QPA_PLATFORM=xcb
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/Trevindo"
+prefs=$XDG_CONFIG_HOME/Trevindo/Preferences.txt
+printf '40\n30\n' >"$prefs" # the top edge under 99: the position check fails
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+# The id of the one shown window with this exact title, waiting up to 10 s.
+shown() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+"$program" >"$home/out.txt" 2>&1 &
+app=$!
+
+main=$(shown Trevindo)
+[[ -n "$main" ]] || fail "the main window did not show"
+xdotool windowactivate --sync "$main"
+xdotool key --clearmodifiers ctrl+comma # Help > Preferences...
+prefsWindow=$(shown Preferences)
+[[ -n "$prefsWindow" ]] || fail "Preferences... did not show the Preferences window"
+sleep 1 # the position check and the Close button's enabling tick every 250 ms
+xdotool windowactivate --sync "$prefsWindow"
+xdotool key --clearmodifiers alt+F4
+sleep 1
+xdotool search --onlyvisible --name '^Preferences$' >/dev/null && fail "Alt+F4 left the Preferences window on the screen"
+main=$(shown Trevindo)
+[[ -n "$main" ]] || fail "the main window did not come back"
+mapfile -t lines <"$prefs"
+[[ ${#lines[@]} -eq 13 ]] || fail "Preferences.txt has ${#lines[@]} lines instead of 13"
+((lines[1] >= 99)) || fail "the position written at Close fails the check: ${lines[0]}, ${lines[1]}"
+echo "Close by the window manager wrote the position ${lines[0]}, ${lines[1]}"
+
+xdotool windowactivate --sync "$main"
+xdotool key --clearmodifiers alt+F4
+for _ in $(seq 50); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "closing the main window did not quit the program"
+wait "$app" || fail "the program ended with status $?"
+mapfile -t lines <"$prefs"
+[[ ${#lines[@]} -eq 13 ]] || fail "Preferences.txt has ${#lines[@]} lines after the quit"
+echo "PASS: the quit wrote the main window's position ${lines[0]}, ${lines[1]}"
