@@ -154,7 +154,8 @@ private:
     }
 
     void LaunchApplications() {
-        ListLoop(w_.ListboxD1, true, [](int, const QString& path) { DesktopServices::Launch(path); });
+        ListLoop(w_.ListboxD1, true,
+                 [](int, const QString& path) { DesktopServices::LaunchApplication(path); });
     }
 
     void System2() {
