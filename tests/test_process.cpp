@@ -424,6 +424,9 @@ private slots:
         QCOMPARE(lines[2], QByteArray(300000, 'x'));
         QCOMPARE(lines[3], QByteArray("a b|'q'|$(x)|-v|"));
 
+        // A program that writes without end is bounded by what is kept of it.
+        QCOMPARE(Process::Run("/bin/sh", {"-c", "head -c 6000000 /dev/zero"}, 20s).size(), 4 << 20);
+
         bool timedOut = true;
         QCOMPARE(Shell::Execute("sh", {"-c", "printf 'on PATH'"}), QString("on PATH"));
         Process::Run("/bin/sh", {"-c", "exit 3"}, 20s, &timedOut);

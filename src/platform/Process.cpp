@@ -102,13 +102,17 @@ int EndedDescriptor(pid_t pid) {
 #endif
 }
 
+// What the program keeps of a child's output: far more than any text result, and a bound on what a
+// program that writes without end can make this one hold until its time limit.
+constexpr qsizetype kOutputKept = 4 << 20;
+
 // Appends what can be read now; false once the other end is closed and everything was read.
 bool ReadAvailable(int fd, QByteArray& into) {
-    char buffer[4096];
+    char buffer[16384];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0)
-            into.append(buffer, qsizetype(n));
+            into.append(buffer, std::min(qsizetype(n), std::max<qsizetype>(0, kOutputKept - into.size())));
         else if (n == 0)
             return false;
         else if (errno != EINTR)

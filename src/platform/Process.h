@@ -22,8 +22,9 @@ namespace Process {
 // Runs the program with its standard input at its end and its standard output read, waiting at most
 // `limit`. A program that has not ended by then is ended, with whatever it started in its process
 // group (a script detaches a window it starts into a session of its own, which is left alone), and
-// gives the empty output; `timedOut` tells. A program that has ended is done with, even when a
-// program it left behind still holds its output open. Raises ProgramError when it cannot be started.
+// gives the empty output; `timedOut` tells. Output past its first 4 MiB is read and dropped. A program that
+// has ended is done with, even when a program it left behind still holds its output open. Raises ProgramError
+// when it cannot be started.
 QByteArray Run(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit,
                bool* timedOut = nullptr);
 
