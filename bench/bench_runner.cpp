@@ -1,35 +1,30 @@
-// The task runner's own cost: runs that perform every one of the 46 actions a run can call, against
-// stub scripts that only log their argv, compared with a shell script that starts the same stubs with
-// the same arguments in the same order. The difference is what the runner adds to the scripts' own
-// start-up. On the offscreen platform; run by hand: build/bench/bench_runner [rounds]
+// What a run costs per list row as the lists grow, against a shell script that starts the same stubs
+// one after the other. Each of the four lists holds N rows (a web address, a labelled file, a folder,
+// an application), all ticked, so a run starts 4 × N stubs besides the switch-off scripts of the
+// System1 page: the opener for three rows of four, the label script for the fourth. Stubs only log
+// their argv. At 10,000 rows per list only every 40th row is ticked by default: the program holds
+// all the rows (what made each start dearer as the heap grew), and the run stays within minutes on a
+// machine where a start takes several milliseconds.
+// The anchor is a shell script of the very starts the run made, in the same order, the openers put in
+// the background as the run does; both are timed whole, as the user waits for them, alternately in the
+// same invocation. On the offscreen platform; run by hand:
+//   build/bench/bench_runner [rounds] [largest rows per list] [ticked: every Nth row at 10,000]
+// (rounds: default 3 at 1,000 and 10,000 rows, three times as many at 0 and 10).
 
 #include "../tests/TestKit.h"
 
 #include "platform/ListBox.h"
 #include "windows/main/Window1.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSet>
-#include <QSlider>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-QString Quoted(const QString& text) {
-    QString quoted = text;
-    quoted.replace("'", "'\\''");
-    return "'" + quoted + "'";
-}
 
 void WriteExecutable(const QString& path, const QByteArray& text) {
     QFile file(path);
@@ -42,7 +37,7 @@ void WriteExecutable(const QString& path, const QByteArray& text) {
 // A stub: one log line of its name and argv, tab-separated.
 QByteArray Stub(const QString& name, const QString& log) {
     return "#!/bin/sh\nline=\"" + name.toUtf8() + "\"\nfor a in \"$@\"; do line=\"$line\t$a\"; done\n" +
-           "printf '%s\\n' \"$line\" >> " + Quoted(log).toUtf8() + "\n";
+           "printf '%s\\n' \"$line\" >> " + TestKit::ShellQuoted(log).toUtf8() + "\n";
 }
 
 QStringList ReadLines(const QString& path) {
@@ -51,21 +46,21 @@ QStringList ReadLines(const QString& path) {
     return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-// Every box of the pages the same way (page rules held back, so that the one-shots that exclude each
-// other in the window's hands are all on), with the Dock on one side.
-void SetPages(class Window1& w, bool on, int side) {
-    for (QCheckBox* box : w.findChildren<QCheckBox*>()) {
-        const QSignalBlocker quiet(box);
-        box->setChecked(on);
-    }
-    w.CheckBoxA21->setChecked(true); // VoiceOver is managed in every run
-    w.CheckBoxC07->setChecked(true);
-    w.RadioButtonC07[size_t(side)]->setChecked(true);
-}
-
 double Median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+struct Size {
+    int rows;
+    int tickEvery;
+    int rounds;
+    double runner = 0, shell = 0;
+    int starts = 0;
+};
+
+int Ticked(const Size& size) {
+    return (size.rows + size.tickEvery - 1) / size.tickEvery;
 }
 
 } // namespace
@@ -73,7 +68,9 @@ double Median(std::vector<double> times) {
 int main(int argc, char** argv) {
     TestKit::PrepareProcess();
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int largest = argc > 2 ? atoi(argv[2]) : 10000;
+    const int sparse = argc > 3 ? std::max(1, atoi(argv[3])) : 40;
 
     TestKit::Home home;
     const QString resources = home.Path("Resources");
@@ -87,84 +84,104 @@ int main(int argc, char** argv) {
     WriteExecutable(home.Path("bin/xdg-open"), Stub("xdg-open", log));
     qputenv("TREVINDO_RESOURCES", resources.toUtf8());
     qputenv("PATH", home.Path("bin").toUtf8() + ":" + qgetenv("PATH"));
-    const QString item = home.Path("Item");
-    QDir().mkpath(item);
+    const QString file = home.Path("Items/a file.txt");
+    const QString folder = home.Path("Items/A Folder");
+    const QString application = home.Path("Items/Thing.app");
+    QDir().mkpath(folder);
+    QDir().mkpath(application);
+    WriteExecutable(file, "text");
 
     TestKit::Launch();
     class Window1& w = Window1();
-    w.TextFieldC02->setText("5");
-    w.TextFieldC06->setText("5");
-    w.PopupMenuF03->setCurrentIndex(3);
-    w.TextFieldC04->setText(item);
-    w.TextFieldC05->setText(item);
-    for (ListBox* list : {w.ListboxG1, w.ListboxE1, w.ListboxB1, w.ListboxD1}) {
-        const int row = list->AddRow(QString());
-        list->SetCell(row, 3, item);
-        list->SetCell(row, 5, "2");
-        list->SetCellCheckBox(row, 1);
-        list->SetCellCheck(row, 1, true);
-    }
-
-    // One round: everything on with the Dock on the left, then everything off with the Dock at the
-    // bottom, then on the right. Together they call each of the 46 actions at least once.
-    auto round = [&w] {
-        SetPages(w, true, 0);
-        w.RunButton1->click();
-        SetPages(w, false, 1);
-        w.RunButton1->click();
-        SetPages(w, false, 2);
-        w.RunButton1->click();
+    auto fill = [&w, &file, &folder, &application](int rows, int tickEvery) {
+        const std::pair<ListBox*, QString> lists[] = {
+            {w.ListboxG1, QString()}, {w.ListboxE1, file}, {w.ListboxB1, folder}, {w.ListboxD1, application}};
+        for (const auto& [list, item] : lists) {
+            list->DeleteAllRows();
+            for (int i = 0; i < rows; ++i) {
+                const int row = list->AddRow(QString());
+                list->SetCell(row, 3, item.isEmpty() ? "http://example.invalid/" + QString::number(i) : item);
+                list->SetCell(row, 5, "4");
+                list->SetCellCheckBox(row, 1);
+                list->SetCellCheck(row, 1, i % tickEvery == 0);
+            }
+        }
     };
 
-    QFile::remove(log);
-    round();
-    QTest::qWait(200); // the detached openers' lines
-    const QStringList sequence = ReadLines(log);
-    QSet<QString> actions;
-    for (const QString& line : sequence)
-        actions.insert(line.section('\t', 0, 0));
-    // Besides the scripts: the brightness tool, the opener, and LaunchSelf, which raises the window
-    // instead of starting a script at the end of each run.
-    const bool tools = actions.contains("MBR") && actions.contains("xdg-open");
-    std::printf("one round: 3 runs, %lld stub starts: %lld script actions + LaunchSelf, %s\n",
-                qlonglong(sequence.size()), qlonglong(actions.size()) - (tools ? 2 : 0),
-                tools ? "the brightness tool and the opener" : "TOOLS MISSING");
+    std::vector<Size> sizes;
+    for (const Size& size : {Size{0, 1, 3 * rounds}, Size{10, 1, 3 * rounds}, Size{1000, 1, rounds},
+                             Size{10000, sparse, rounds}})
+        if (size.rows <= largest) sizes.push_back(size);
 
-    // The same starts from a shell script, in the same order; the openers detached as the runner's are.
-    QByteArray script = "#!/bin/sh\n";
-    for (const QString& line : sequence) {
-        QStringList fields = line.split('\t');
-        const QString name = fields.takeFirst();
-        QString program = name == "MBR"        ? resources + "/MBR"
-                          : name == "xdg-open" ? home.Path("bin/xdg-open")
-                                               : resources + "/Scripts/" + name;
-        QString command = Quoted(program);
-        for (const QString& a : fields)
-            command += " " + Quoted(a);
-        if (name == "xdg-open") command += " &";
-        script += command.toUtf8() + "\n";
+    for (Size& size : sizes) {
+        fill(size.rows, size.tickEvery);
+        // A first run tells which stubs a run starts; the same starts make the shell script.
+        QFile::remove(log);
+        w.RunButton1->click();
+        for (qsizetype logged = -1; logged != ReadLines(log).size();) { // the openers' last lines
+            logged = ReadLines(log).size();
+            QTest::qWait(300);
+        }
+        const QStringList sequence = ReadLines(log);
+        size.starts = int(sequence.size());
+        QByteArray script = "#!/bin/sh\n";
+        for (const QString& line : sequence) {
+            QStringList fields = line.split('\t');
+            const QString name = fields.takeFirst();
+            QString program = name == "MBR"        ? resources + "/MBR"
+                              : name == "xdg-open" ? home.Path("bin/xdg-open")
+                                                   : resources + "/Scripts/" + name;
+            QString command = TestKit::ShellQuoted(program);
+            for (const QString& a : fields)
+                command += " " + TestKit::ShellQuoted(a);
+            if (name == "xdg-open") command += " &";
+            script += command.toUtf8() + "\n";
+        }
+        const QString anchor = home.Path(QString("same%1.sh").arg(size.rows));
+        WriteExecutable(anchor, script);
+
+        std::vector<double> runner, shell;
+        int zombiesAfterRun = 0;
+        for (int r = 0; r < size.rounds; ++r) {
+            QFile::remove(log);
+            QElapsedTimer timer;
+            timer.start();
+            w.RunButton1->click();
+            runner.push_back(timer.nsecsElapsed() / 1e6);
+            zombiesAfterRun = std::max(zombiesAfterRun, TestKit::ZombieChildren());
+            QTest::qWait(100);
+
+            QFile::remove(log);
+            timer.restart();
+            QProcess::execute("/bin/sh", {anchor});
+            shell.push_back(timer.nsecsElapsed() / 1e6);
+            QTest::qWait(100);
+        }
+        size.runner = Median(runner);
+        size.shell = Median(shell);
+        QTest::qWait(300);
+        std::printf("%6d rows per list, %5d ticked: %5d starts, %d rounds; zombies right after a run: %d, "
+                    "a moment later: %d\n",
+                    size.rows, Ticked(size), size.starts, size.rounds, zombiesAfterRun,
+                    TestKit::ZombieChildren());
+        std::fflush(stdout);
     }
-    script += "wait\n";
-    WriteExecutable(home.Path("same.sh"), script);
 
-    std::vector<double> runner, shell;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        round();
-        runner.push_back(timer.nsecsElapsed() / 1e6);
-
-        timer.restart();
-        QProcess::execute("/bin/sh", {home.Path("same.sh")});
-        shell.push_back(timer.nsecsElapsed() / 1e6);
+    std::printf("\nwhole run as the user waits for it (medians), and per ticked row beyond the empty run\n");
+    std::printf("%10s %8s %12s %12s %7s %16s %16s\n", "rows/list", "ticked", "runner ms", "shell ms", "ratio",
+                "runner ms/row", "shell ms/row");
+    const Size& empty = sizes.front();
+    for (const Size& size : sizes) {
+        const int rows = 4 * Ticked(size);
+        if (rows == 0)
+            std::printf("%10d %8d %12.1f %12.1f %7.2f %16s %16s\n", size.rows, 0, size.runner, size.shell,
+                        size.runner / size.shell, "-", "-");
+        else
+            std::printf("%10d %8d %12.1f %12.1f %7.2f %16.3f %16.3f\n", size.rows, Ticked(size), size.runner,
+                        size.shell, size.runner / size.shell, (size.runner - empty.runner) / rows,
+                        (size.shell - empty.shell) / rows);
     }
-    std::printf("task runner:  median %.1f ms per round (min %.1f, max %.1f) over %d rounds\n",
-                Median(runner), *std::min_element(runner.begin(), runner.end()),
-                *std::max_element(runner.begin(), runner.end()), rounds);
-    std::printf("shell script: median %.1f ms per round (min %.1f, max %.1f)\n", Median(shell),
-                *std::min_element(shell.begin(), shell.end()), *std::max_element(shell.begin(), shell.end()));
-    std::printf("the runner's own share: %.1f ms per round (goal: a small part of the scripts' time)\n",
-                Median(runner) - Median(shell));
+    std::printf("goals: runner ms/row flat from 10 to 10,000 rows per list; ratio at 1,000 at most 1.10\n");
     TestKit::Quit();
     return 0;
 }

@@ -155,6 +155,26 @@ void Quit() {
     Lifetime::Teardown();
 }
 
+QString ShellQuoted(const QString& text) {
+    QString quoted = text;
+    quoted.replace(u'\'', QLatin1String("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+int ZombieChildren() {
+    int zombies = 0;
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        // After the command's closing parenthesis: the state, then the parent's id.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self) ++zombies;
+    }
+    return zombies;
+}
+
 std::unique_ptr<Database> OpenDatabase(const Home& home) {
     auto db = std::make_unique<Database>();
     if (!db->Connect(home.DatabaseFile(), BuildConfig::DatabaseKey())) return nullptr;

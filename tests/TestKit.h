@@ -78,6 +78,12 @@ std::optional<int> Launch();
 // Takes every window and the application object down, as at the end of the program.
 void Quit();
 
+// The text as one word of a shell command, quoted.
+QString ShellQuoted(const QString& text);
+
+// Children of this process that have ended and were never waited for.
+int ZombieChildren();
+
 // Opens the home's settings database with the program's key.
 std::unique_ptr<Database> OpenDatabase(const Home& home);
 // Sets columns of the single row of a page table, or of every row of a list table, directly.

@@ -113,12 +113,6 @@ const QStringList kOffs = {
     "a08DockMagnify_off",       "a09DockAnimate_off",      "a11VolumeMute_off",
 };
 
-QString ShellQuoted(const QString& text) {
-    QString quoted = text;
-    quoted.replace("'", "'\\''");
-    return "'" + quoted + "'";
-}
-
 // A temporary home with a bundle Resources folder of stubs, whose path holds a blank, quotes and a
 // command substitution that a shell would run, and a stub opener first on PATH.
 class Bundle {

@@ -173,7 +173,7 @@ private slots:
 
         Dialogs dialogs;
         const std::optional<int> status = Launch();
-        qunsetenv("TREVINDO_DB_KEY");
+        qputenv("TREVINDO_DB_KEY", ""); // the key read once is replaced by the built-in one again
         QVERIFY(status);
         QVERIFY(*status != 0);
         QCOMPARE(dialogs.shown.size(), 1);

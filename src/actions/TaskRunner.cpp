@@ -28,7 +28,7 @@ public:
             });
             ListLoop(plan_.folders, true, [](int, const QString& path) { DesktopServices::Launch(path); });
             ListLoop(plan_.applications, true,
-                     [](int, const QString& path) { DesktopServices::Launch(path); });
+                     [](int, const QString& path) { DesktopServices::LaunchApplication(path); });
             Page(plan_.system2);
             Page(plan_.system1);
             Chime();

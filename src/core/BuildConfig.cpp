@@ -1,6 +1,7 @@
 #include "core/BuildConfig.h"
 
 #include "core/BuildSettings.h"
+#include "platform/Process.h"
 
 #include <QtGlobal>
 
@@ -9,11 +10,18 @@ QString FromEnvironment(const char* name, const char* fallback) {
     const QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? QString::fromUtf8(fallback) : value;
 }
+
+// Taken out of the environment as the program starts, before any thread or child exists, so that
+// nothing the program starts (the opener and what it opens, the scripts, the tools) inherits it.
+QByteArray gDatabaseKey = Process::TakeFromEnvironment("TREVINDO_DB_KEY");
 } // namespace
 
 namespace BuildConfig {
 QByteArray DatabaseKey() {
-    return FromEnvironment("TREVINDO_DB_KEY", TREVINDO_DEFAULT_DB_KEY).toUtf8();
+    // Set again later in this process (only tests do that): taken the same way.
+    if (qEnvironmentVariableIsSet("TREVINDO_DB_KEY"))
+        gDatabaseKey = Process::TakeFromEnvironment("TREVINDO_DB_KEY");
+    return gDatabaseKey.isEmpty() ? QByteArray(TREVINDO_DEFAULT_DB_KEY) : gDatabaseKey;
 }
 QString Website() {
     return FromEnvironment("TREVINDO_WEBSITE", TREVINDO_DEFAULT_WEBSITE);

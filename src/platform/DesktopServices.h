@@ -4,9 +4,10 @@
 
 // What the program asks of the desktop: open a web address in the default browser, open or launch an
 // item with the application the system chooses for it, show an item in the file manager (the beep is
-// platform/Beep.h). The
-// system's opener (xdg-open here, open on a Mac) is started as a detached process with the address or
-// the path as its one argument, so what it opens outlives the program and nothing waits for it.
+// platform/Beep.h). The system's opener (xdg-open here, open on a Mac) is started as a process of its
+// own with the address or the path as its one argument, so what it opens outlives the program and
+// nothing waits for it. A text that begins with "-" would reach the opener or a launcher as an option
+// instead of an item: it is never passed on, and the call does nothing.
 namespace DesktopServices {
 
 // The opener's program name.
@@ -16,6 +17,11 @@ QString Opener();
 void OpenUrl(const QString& address);
 // Opens a folder in the file manager, starts an application, opens a document.
 void Launch(const QString& path);
+// Starts an application. On a Mac that is the opener's work, as Launch. Here a desktop entry
+// ("*.desktop") is started with `gio launch`, or where gio is missing with `gtk-launch` and the entry's
+// id; an executable file runs as its own process, not waited for; anything else (a folder, a
+// document) goes to the opener, which would open a desktop entry or a program in an editor.
+void LaunchApplication(const QString& path);
 // Shows the item selected in the file manager: the file manager's ShowItems call on the session bus,
 // or, where no file manager answers it, the item's parent folder opened.
 void Reveal(const QString& path);

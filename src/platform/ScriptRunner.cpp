@@ -30,14 +30,19 @@ QString WithoutTrailingLineEnd(QString text) {
     return text;
 }
 
-QString Execute(int number, const QStringList& parameters) {
+// A script whose text the program reads is waited for only briefly: it reads a state, it changes
+// nothing. An action may take its time (it can start a program or wait for a device).
+enum class Kind { Action, Text };
+
+QString Execute(int number, const QStringList& parameters, Kind kind) {
     const QString script = ScriptRunner::ScriptPath(number);
     if (!QFileInfo(script).isFile()) return {};
+    const auto limit = kind == Kind::Text ? Process::TextTimeLimit() : Process::ActionTimeLimit();
 #ifdef Q_OS_MACOS
     return WithoutTrailingLineEnd(
-        Shell::Execute(QStringLiteral("/usr/bin/osascript"), QStringList{script} + parameters));
+        Shell::Execute(QStringLiteral("/usr/bin/osascript"), QStringList{script} + parameters, limit));
 #else
-    return WithoutTrailingLineEnd(Shell::Execute(script, parameters));
+    return WithoutTrailingLineEnd(Shell::Execute(script, parameters, limit));
 #endif
 }
 
@@ -50,11 +55,11 @@ QString ScriptPath(int number) {
 }
 
 void Run(int number) {
-    Execute(number, {});
+    Execute(number, {}, Kind::Action);
 }
 
 QString RunText(int number) {
-    return Execute(number, {});
+    return Execute(number, {}, Kind::Text);
 }
 
 int Start(int number) {
@@ -75,13 +80,15 @@ void AddInteger(int handle, int32_t value) {
 }
 
 void Complete(int handle) {
-    CompleteText(handle);
+    if (!PendingRuns().contains(handle)) return;
+    const PendingRun run = PendingRuns().take(handle);
+    Execute(run.number, run.parameters, Kind::Action);
 }
 
 QString CompleteText(int handle) {
     if (!PendingRuns().contains(handle)) return {};
     const PendingRun run = PendingRuns().take(handle);
-    return Execute(run.number, run.parameters);
+    return Execute(run.number, run.parameters, Kind::Text);
 }
 
 } // namespace ScriptRunner

@@ -7,7 +7,9 @@
 // in the bundle's Resources/Scripts folder: on a Mac a compiled script run by osascript, elsewhere an
 // executable, in both cases with the parameters as its argv. Its standard output, less one trailing
 // line end, is its text result. A missing script does nothing and gives the empty text. A script that
-// is present but cannot be started raises ProgramError (platform/Shell.h).
+// is present but cannot be started raises ProgramError (platform/Process.h). A script that has not
+// ended within its time limit is ended and gives the empty text: Process::TextTimeLimit for the runs
+// whose text is read (RunText, CompleteText), Process::ActionTimeLimit for the others.
 namespace ScriptRunner {
 
 // The file of script N.

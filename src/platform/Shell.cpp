@@ -1,24 +1,15 @@
 #include "platform/Shell.h"
 
-#include <QProcess>
-
 namespace Shell {
 
 QString Execute(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setInputChannelMode(QProcess::ManagedInputChannel);
-    process.start(program, arguments, QIODevice::ReadWrite);
-    if (!process.waitForStarted(-1)) {
-        throw ProgramError(QStringLiteral("\"%1\" could not be started: %2")
-                               .arg(program, process.errorString())
-                               .toStdString());
-    }
-    process.closeWriteChannel(); // a program that reads its input sees its end at once
-    // No time limit: some of the system's own operations (an update, for one) take long, and the
-    // caller waits for each step to end before the next.
-    process.waitForFinished(-1);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return Execute(program, arguments, Process::ActionTimeLimit());
+}
+
+QString Execute(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit) {
+    // A program that does not end (a tool waiting for a device, a script stuck on a dialog) must not
+    // hold up a run or a menu for good: the caller waits for each step to end before the next.
+    return QString::fromUtf8(Process::Run(program, arguments, limit));
 }
 
 } // namespace Shell

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <stdexcept>
+
+// Raised when a program that is present cannot be started at all (not executable, not a program).
+// What a program does once it runs, its output and its exit status, is never an error.
+class ProgramError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How every program that this one starts is started. A child is spawned without copying this
+// process (its cost stays the same however large the heap grows), with the program's argv as given
+// (no shell, no command line), this process's environment (from which the secrets were taken at
+// start, see TakeFromEnvironment) and no descriptor of ours besides its standard error.
+namespace Process {
+
+// Runs the program with its standard input at its end and its standard output read, waiting at most
+// `limit`. A program that has not ended by then is ended, with whatever it started in its process
+// group (a script detaches a window it starts into a session of its own, which is left alone), and
+// gives the empty output; `timedOut` tells. Output past its first 4 MiB is read and dropped. A program that
+// has ended is done with, even when a program it left behind still holds its output open. Raises ProgramError
+// when it cannot be started.
+QByteArray Run(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit,
+               bool* timedOut = nullptr);
+
+// Starts the program in a session of its own and does not wait for it: it may outlive this program.
+// Once it has ended it is waited for all the same (at the next start, and soon by a timer while an
+// event loop runs), so ended children never pile up. Returns 0, or the error number when the program
+// could not be started (ENOENT, EACCES, ENOEXEC for a file that is not a program...).
+int Start(const QString& program, const QStringList& arguments);
+
+// Children started by Start that have not yet been waited for (those still running among them).
+int Unwaited();
+
+// How long a run or a menu waits for a script or a tool: an action, or one of the scripts whose text
+// result the program reads. SetTimeLimits lets tests shorten them.
+std::chrono::milliseconds ActionTimeLimit();
+std::chrono::milliseconds TextTimeLimit();
+void SetTimeLimits(std::chrono::milliseconds action, std::chrono::milliseconds text);
+
+// Reads the environment variable and removes it from this process's environment, so that no child
+// inherits it. Meant for the program's start, before any thread or child exists.
+QByteArray TakeFromEnvironment(const char* name);
+
+} // namespace Process

@@ -1,0 +1,497 @@
+// How the program starts other programs, seen from the programs it starts: stub scripts, a stub opener
+// and stub launchers first on PATH, each logging its argv and dumping the environment it was given.
+// The database key never reaches them, a text that begins with "-" never reaches them as an option,
+// a script that does not end is ended at its time limit, a child that ended is waited for, and an
+// application in the Launch list is started as what it is.
+
+#include "TestKit.h"
+
+#include "actions/ScriptActions.h"
+#include "core/BuildConfig.h"
+#include "platform/DesktopServices.h"
+#include "platform/ListBox.h"
+#include "platform/Process.h"
+#include "platform/ScriptRunner.h"
+#include "platform/Shell.h"
+#include "windows/main/Window1.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace TestKit;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kKey = "a key of its own 'x' $(k)";
+
+// A temporary home with a bundle Resources folder (a blank, quotes and a command substitution in its
+// path) and a folder of stub programs first on PATH. Every stub appends its name and argv to one log
+// as one line, and its exported environment to a file of its own in Envs/.
+class Stubs {
+public:
+    Stubs() {
+        resources_ = home.Path("Bundle 'q' $(touch PWNED)/Resources");
+        QVERIFY(QDir().mkpath(resources_ + "/Scripts"));
+        QVERIFY(QDir().mkpath(Bin()));
+        QVERIFY(QDir().mkpath(home.Path("Envs")));
+        qputenv("TREVINDO_RESOURCES", resources_.toUtf8());
+        path_ = qgetenv("PATH");
+        qputenv("PATH", Bin().toUtf8() + ":" + path_);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.Path("no-bus").toUtf8());
+    }
+    ~Stubs() {
+        qputenv("PATH", path_);
+        qunsetenv("TREVINDO_RESOURCES");
+        Process::SetTimeLimits(30s, 5s);
+    }
+
+    QString Bin() const { return home.Path("bin"); }
+    QString Script(int number) const { return resources_ + "/Scripts/" + QString::number(number); }
+    QString Resources() const { return resources_; }
+
+    // Only shell built-ins, so that a stub also works with PATH cut down to its own folder.
+    void Write(const QString& file, const QString& name, const QByteArray& more = {}) const {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile stub(file);
+        QVERIFY(stub.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stub.write("#!/bin/sh\nline=" + ShellQuoted(name).toUtf8() +
+                   "\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
+                   "printf '%s\\n' \"$line\" >> " +
+                   ShellQuoted(home.Path("log.txt")).toUtf8() + "\nexport -p > " +
+                   ShellQuoted(home.Path("Envs")).toUtf8() + "/$$\n" + more);
+        stub.close();
+        QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    void WriteTool(const QString& name, const QByteArray& more = {}) const {
+        Write(Bin() + "/" + name, name, more);
+    }
+
+    QStringList Log() const {
+        return QString::fromUtf8(home.ReadFile(home.Path("log.txt"))).split('\n', Qt::SkipEmptyParts);
+    }
+    // The log once it has `lines` lines (children not waited for log when they get to it), sorted.
+    QStringList SortedLogOf(int lines) const {
+        (void)QTest::qWaitFor([&] { return Log().size() >= lines; }, 10000);
+        QTest::qWait(100); // and nothing more comes
+        QStringList log = Log();
+        log.sort();
+        return log;
+    }
+    QStringList Environments() const {
+        QStringList all;
+        const QDir envs(home.Path("Envs"));
+        for (const QString& name : envs.entryList(QDir::Files))
+            all << QString::fromUtf8(home.ReadFile(envs.filePath(name)));
+        return all;
+    }
+    bool Injected() const { return QFile::exists(home.Path("PWNED")) || QFile::exists("PWNED"); }
+
+    Home home;
+
+private:
+    QString resources_;
+    QByteArray path_;
+};
+
+void MakeFile(const QString& path, const QByteArray& content = {}, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    if (executable) QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+}
+
+void AddRows(ListBox* list, const QStringList& items, const QString& labelIndex = {}) {
+    for (const QString& item : items) {
+        const int row = list->AddRow(QFileInfo(item).fileName());
+        list->SetCell(row, 3, item);
+        list->SetCell(row, 5, labelIndex);
+        list->SetCellCheckBox(row, 1);
+        list->SetCellCheck(row, 1, true);
+    }
+}
+
+// Whether a process of that id is still running (an ended one may linger as a zombie of whichever
+// process adopted it).
+bool Running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+qint64 PidIn(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+// In a copy of this test started with the key in its environment: the key was taken before anything
+// ran, and a child started since does not see it.
+int CheckKeyTakenAtStart() {
+    const QByteArray seen = Process::Run("/bin/sh", {"-c", "export -p"}, 10s);
+    const bool gone = !qEnvironmentVariableIsSet("TREVINDO_DB_KEY");
+    const bool kept = BuildConfig::DatabaseKey() == kKey;
+    const bool leaked = seen.contains("TREVINDO_DB_KEY") || seen.contains(kKey);
+    std::printf("gone=%d kept=%d leaked=%d\n", gone, kept, leaked);
+    return gone && kept && !leaked && seen.contains("PATH") ? 0 : 1;
+}
+
+} // namespace
+
+class TestProcess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FilterPlatformWarnings(); }
+    void cleanup() {
+        Quit();
+        qputenv("TREVINDO_DB_KEY", ""); // back to the built-in key
+        BuildConfig::DatabaseKey();
+    }
+
+    // ---- The database key ----
+
+    void keyTakenAtStart() {
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TREVINDO_DB_KEY", QString::fromUtf8(kKey));
+        environment.insert("TREVINDO_TEST_KEY_CHILD", "1");
+        copy.setProcessEnvironment(environment);
+        copy.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(copy.waitForFinished(60000));
+        QCOMPARE(copy.readAllStandardOutput().trimmed(), QByteArray("gone=1 kept=1 leaked=0"));
+        QCOMPARE(copy.exitCode(), 0);
+    }
+
+    void keyNeverReachesChildren() {
+        // A whole run with a key of the user's: the opener for a web address, a folder and a
+        // document, the label script, a desktop entry's launcher, an application, the brightness
+        // tool, the scripts of the System pages; and a text script as the Labels page reads one.
+        Stubs stubs;
+        for (int number : {192, 198, 219, 220})
+            stubs.Write(stubs.Script(number), QString::number(number));
+        stubs.Write(stubs.Resources() + "/MBR", "MBR");
+        stubs.WriteTool("xdg-open");
+        stubs.WriteTool("gio");
+        const QString folder = stubs.home.Path("Items/A Folder");
+        QDir().mkpath(folder);
+        const QString entry = stubs.home.Path("Items/Editor.desktop");
+        MakeFile(entry, "[Desktop Entry]\nName=Editor\nExec=true\n");
+        const QString tool = stubs.home.Path("Items/a tool");
+        stubs.Write(tool, "a tool");
+
+        qputenv("TREVINDO_DB_KEY", kKey);
+        QVERIFY(!Launch());
+        QVERIFY(!qEnvironmentVariableIsSet("TREVINDO_DB_KEY"));
+        QCOMPARE(BuildConfig::DatabaseKey(), kKey);
+        QVERIFY(OpenDatabase(stubs.home)); // the database was made with that key
+
+        class Window1& w = Window1();
+        AddRows(w.ListboxG1, {"http://example.invalid/"});
+        AddRows(w.ListboxE1, {folder}, "3");
+        AddRows(w.ListboxB1, {folder});
+        AddRows(w.ListboxD1, {entry, tool});
+        w.CheckBoxC02->setChecked(true);
+        w.RunButton1->click();
+        QCOMPARE(ScriptActions::Run("FolderLabel", {folder}), QString());
+        const QStringList expected = {"192",
+                                      "198",
+                                      "219|" + folder + "|3",
+                                      "220|" + folder,
+                                      "MBR|-v|0",
+                                      "a tool",
+                                      "gio|launch|" + entry,
+                                      "xdg-open|" + folder,
+                                      "xdg-open|http://example.invalid/"};
+        QCOMPARE(stubs.SortedLogOf(expected.size()), expected);
+        const QStringList environments = stubs.Environments();
+        QCOMPARE(environments.size(), expected.size());
+        for (const QString& environment : environments) {
+            QVERIFY(environment.contains("PATH="));
+            QVERIFY2(!environment.contains("TREVINDO_DB_KEY") && !environment.contains(kKey),
+                     qPrintable(environment));
+        }
+    }
+
+    // ---- Texts that a program would read as options ----
+
+    void leadingDashNeverAnOption() {
+        Stubs stubs;
+        stubs.WriteTool("xdg-open");
+        stubs.WriteTool("gio");
+        stubs.WriteTool("gtk-launch");
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        AddRows(w.ListboxG1, {"--help", "-", "-x http://example.invalid/", "http://example.invalid/-"});
+        w.RunButton1->click();
+        for (const char* text : {"--help", "-", "--version", "-R"}) {
+            DesktopServices::OpenUrl(text);
+            DesktopServices::Launch(text);
+            DesktopServices::LaunchApplication(text);
+            DesktopServices::Reveal(text);
+        }
+        // The row after the skipped ones is opened as usual.
+        QCOMPARE(stubs.SortedLogOf(1), QStringList{"xdg-open|http://example.invalid/-"});
+    }
+
+    // ---- Applications ----
+
+    void launchApplication_data() {
+        QTest::addColumn<QString>("item");    // relative to the home
+        QTest::addColumn<QString>("kind");    // what the item is
+        QTest::addColumn<QString>("tools");   // the launchers on PATH besides the opener
+        QTest::addColumn<QString>("started"); // the one start logged, with %1 for the item's path
+        const QString entry = "Apps/My 'Editor' $(x).desktop";
+        QTest::newRow("desktop entry") << entry << "entry"
+                                       << "gio gtk-launch"
+                                       << "gio|launch|%1";
+        QTest::newRow("desktop entry, no gio") << entry << "entry"
+                                               << "gtk-launch"
+                                               << "gtk-launch|My 'Editor' $(x).desktop";
+        QTest::newRow("desktop entry, no launcher") << entry << "entry"
+                                                    << ""
+                                                    << "";
+        QTest::newRow("executable") << "Apps/my tool"
+                                    << "program"
+                                    << "gio"
+                                    << "my tool";
+        QTest::newRow("executable named .app") << "Apps/Thing.app"
+                                               << "program"
+                                               << "gio"
+                                               << "my tool";
+        QTest::newRow("executable document") << "Apps/notes.txt"
+                                             << "text +x"
+                                             << "gio"
+                                             << "xdg-open|%1";
+        QTest::newRow("document") << "Apps/notes.txt"
+                                  << "text"
+                                  << "gio"
+                                  << "xdg-open|%1";
+        QTest::newRow("program without its bit") << "Apps/my tool"
+                                                 << "program -x"
+                                                 << "gio"
+                                                 << "xdg-open|%1";
+        QTest::newRow(".app folder") << "Apps/Thing.app"
+                                     << "folder"
+                                     << "gio"
+                                     << "xdg-open|%1";
+        QTest::newRow(".desktop folder") << "Apps/Odd.desktop"
+                                         << "folder"
+                                         << "gio"
+                                         << "xdg-open|%1";
+        QTest::newRow("missing") << "Apps/gone"
+                                 << "none"
+                                 << "gio"
+                                 << "xdg-open|%1";
+    }
+    void launchApplication() {
+        QFETCH(QString, item);
+        QFETCH(QString, kind);
+        QFETCH(QString, tools);
+        QFETCH(QString, started);
+        Stubs stubs;
+        // Only the stubs on PATH, so that the system's own launchers are not found.
+        qputenv("PATH", stubs.Bin().toUtf8());
+        stubs.WriteTool("xdg-open");
+        for (const QString& tool : tools.split(' ', Qt::SkipEmptyParts))
+            stubs.WriteTool(tool);
+        const QString path = stubs.home.Path(item);
+        if (kind == "entry")
+            MakeFile(path, "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n");
+        else if (kind.startsWith("program"))
+            stubs.Write(path, "my tool");
+        else if (kind.startsWith("text"))
+            MakeFile(path, "not a program\n", kind.endsWith("+x"));
+        else if (kind == "folder")
+            QDir().mkpath(path);
+        if (kind == "program -x") QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+        DesktopServices::LaunchApplication(path);
+        const QStringList expected =
+            started.isEmpty() ? QStringList() : QStringList{QString(started).replace("%1", path)};
+        QCOMPARE(stubs.SortedLogOf(expected.size()), expected);
+        QVERIFY(!stubs.Injected());
+    }
+
+    void runLaunchesApplications() {
+        // The Launch list of a run: each item as what it is; the Open list still through the opener.
+        Stubs stubs;
+        stubs.WriteTool("xdg-open");
+        stubs.WriteTool("gio");
+        const QString entry = stubs.home.Path("Apps/Editor.desktop");
+        MakeFile(entry, "[Desktop Entry]\nName=Editor\nExec=true\n");
+        const QString program = stubs.home.Path("Apps/run me");
+        stubs.Write(program, "run me");
+        const QString bundle = stubs.home.Path("Apps/Thing.app");
+        QDir().mkpath(bundle);
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        AddRows(w.ListboxD1, {entry, program, bundle});
+        AddRows(w.ListboxB1, {entry});
+        w.RunButton1->click();
+        QStringList expected = {"gio|launch|" + entry, "run me", "xdg-open|" + bundle, "xdg-open|" + entry};
+        expected.sort();
+        QCOMPARE(stubs.SortedLogOf(4), expected);
+    }
+
+    // ---- Time limits ----
+
+    void hungScriptsAreEnded() {
+        // A script that does not end, and the program it waits for, are ended at the limit of their
+        // kind; the run goes on with its next step and tells nobody.
+        Stubs stubs;
+        const QByteArray hang =
+            "sleep 60 &\necho $! > \"$0.child\"\necho $$ > \"$0.pid\"\necho partial\nwait\n";
+        stubs.Write(stubs.Script(192), "192", hang);
+        stubs.Write(stubs.Script(198), "198");
+        stubs.Write(stubs.Script(220), "220", hang);
+        stubs.Write(stubs.Script(221), "221", hang);
+        stubs.Write(stubs.Script(179), "179", hang);
+        QVERIFY(!Launch());
+        Dialogs dialogs;
+        QElapsedTimer clock;
+
+        // A text script is given its own, shorter limit (the action limit here is longer than the
+        // script would run).
+        Process::SetTimeLimits(120s, 300ms);
+        clock.start();
+        QCOMPARE(Actions::FolderLabel({stubs.home.Path()}), QString());
+        QCOMPARE(Actions::LoginItem(), QString());
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+
+        Process::SetTimeLimits(300ms, 120s);
+        clock.restart();
+        Actions::a04Trash();
+        Window1().RunButton1->click();
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(stubs.Log(), QStringList({"220|" + stubs.home.Path(), "221", "179", "192", "198"}));
+        QVERIFY(dialogs.shown.isEmpty());
+        for (int number : {192, 220, 221, 179}) {
+            const qint64 script = PidIn(stubs.Script(number) + ".pid");
+            const qint64 child = PidIn(stubs.Script(number) + ".child");
+            QVERIFY(script > 0 && child > 0);
+            QTRY_VERIFY(!Running(script) && !Running(child));
+        }
+    }
+
+    void detachedProgramDoesNotHoldUp() {
+        // A script that leaves a program of its own running, in a session of its own, is done when it
+        // ends, even though that program still holds its output open.
+        Stubs stubs;
+        const QString script = stubs.Script(220);
+        stubs.Write(script, "220",
+                    "setsid sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$0.pid\" &\nprintf '4\\n'\n");
+        bool timedOut = true;
+        QCOMPARE(Process::Run(script, {}, 20s, &timedOut), QByteArray("4\n"));
+        QVERIFY(!timedOut);
+        QTRY_VERIFY(PidIn(script + ".pid") > 0);
+        const qint64 detached = PidIn(script + ".pid");
+        QVERIFY(Running(detached)); // left alone
+        ::kill(pid_t(detached), SIGKILL);
+    }
+
+    // ---- Children and what they are given ----
+
+    void waitedChild() {
+        // Output read whole (more than a pipe holds), the input at its end, the error not read, no
+        // descriptor of ours besides the three standard ones.
+        const int leaked = ::open("/dev/null", O_RDONLY); // without close-on-exec
+        auto close = qScopeGuard([leaked] { ::close(leaked); });
+        const QByteArray output = Process::Run(
+            "/bin/sh",
+            {"-c",
+             "read line; echo \"read:$?\"; echo to-stderr >&2; ls /proc/self/fd | tr '\\n' ' '; echo; "
+             "head -c 300000 /dev/zero | tr '\\0' x; echo; printf '%s|' \"$@\"",
+             "sh", "a b", "'q'", "$(x)", "-v"},
+            20s);
+        const QList<QByteArray> lines = output.split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QByteArray("read:1"));
+        QCOMPARE(lines[1], QByteArray("0 1 2 3 ")); // 3: the folder that ls reads
+        QCOMPARE(lines[2], QByteArray(300000, 'x'));
+        QCOMPARE(lines[3], QByteArray("a b|'q'|$(x)|-v|"));
+
+        // A program that writes without end is bounded by what is kept of it.
+        QCOMPARE(Process::Run("/bin/sh", {"-c", "head -c 6000000 /dev/zero"}, 20s).size(), 4 << 20);
+
+        bool timedOut = true;
+        QCOMPARE(Shell::Execute("sh", {"-c", "printf 'on PATH'"}), QString("on PATH"));
+        Process::Run("/bin/sh", {"-c", "exit 3"}, 20s, &timedOut);
+        QVERIFY(!timedOut); // a status is no error
+    }
+
+    void unstartable_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("not executable") << QByteArray("#!/bin/sh\n") << false;
+        QTest::newRow("not a program") << QByteArray("plain text\n") << true;
+    }
+    void unstartable() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executable);
+        Stubs stubs;
+        const QString program = stubs.home.Path("program");
+        if (!content.isEmpty()) MakeFile(program, content, executable);
+        QVERIFY_THROWS_EXCEPTION(ProgramError, Process::Run(program, {}, 20s));
+        QVERIFY(Process::Start(program, {}) != 0);
+        QVERIFY_THROWS_EXCEPTION(ProgramError, Shell::Execute(program, {}));
+    }
+
+    void endedChildrenAreWaitedFor() {
+        // Children that are not waited for are reaped at the next start, with no event loop turning,
+        // and soon by themselves while one turns: a run of many rows leaves no zombie behind.
+        Stubs stubs;
+        QVERIFY(Process::Unwaited() == 0 || QTest::qWaitFor([] { return Process::Unwaited() == 0; }));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(Process::Start("/bin/sh", {"-c", "exit 0"}), 0);
+        QElapsedTimer clock;
+        clock.start();
+        while (ZombieChildren() < Process::Unwaited() && clock.elapsed() < 20000)
+            QThread::msleep(10); // no event loop: every child left has ended and is a zombie
+        QVERIFY(ZombieChildren() >= 1);
+        QCOMPARE(ZombieChildren(), Process::Unwaited());
+        QCOMPARE(Process::Start("/bin/sh", {"-c", "exit 0"}), 0);
+        QVERIFY(ZombieChildren() <= 1);
+        QTRY_COMPARE(Process::Unwaited(), 0); // the last one too, once it has ended
+        QCOMPARE(ZombieChildren(), 0);
+
+        stubs.WriteTool("xdg-open");
+        const QString program = stubs.home.Path("Apps/quick");
+        stubs.Write(program, "quick");
+        QVERIFY(!Launch());
+        QStringList urls;
+        for (int i = 0; i < 40; ++i)
+            urls << "http://example.invalid/" + QString::number(i);
+        AddRows(Window1().ListboxG1, urls);
+        AddRows(Window1().ListboxD1, QStringList(20, program));
+        Window1().RunButton1->click();
+        QCOMPARE(stubs.SortedLogOf(60).size(), 60);
+        QTRY_COMPARE(Process::Unwaited(), 0);
+        QCOMPARE(ZombieChildren(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("TREVINDO_TEST_KEY_CHILD")) return CheckKeyTakenAtStart();
+    TestKit::PrepareProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trevindo"));
+    TestProcess tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_process.moc"
