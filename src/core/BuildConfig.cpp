@@ -23,6 +23,11 @@ QByteArray DatabaseKey() {
         gDatabaseKey = Process::TakeFromEnvironment("TREVINDO_DB_KEY");
     return gDatabaseKey.isEmpty() ? QByteArray(TREVINDO_DEFAULT_DB_KEY) : gDatabaseKey;
 }
+std::optional<QByteArray> DatabaseKeyFromEnvironment() {
+    DatabaseKey(); // takes a key set again since
+    if (gDatabaseKey.isEmpty()) return std::nullopt;
+    return gDatabaseKey;
+}
 QString Website() {
     return FromEnvironment("TREVINDO_WEBSITE", TREVINDO_DEFAULT_WEBSITE);
 }

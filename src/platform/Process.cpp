@@ -59,8 +59,17 @@ enum class Kind {
 // its standard output is `output` (ours when -1), its standard error ours; no other descriptor of
 // ours reaches it, every signal has its default action and none is blocked. Returns the error number
 // of a start that failed, 0 otherwise.
-int Spawn(const QString& program, const QStringList& arguments, Kind kind, int output, pid_t* pid) {
+int Spawn(const QString& program, const QStringList& arguments, Kind kind, int output, pid_t* pid,
+          const QList<QByteArray>& added = {}) {
     const Argv argv(program, arguments);
+    // This process's environment, and what the caller adds for this child alone.
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
+    std::vector<QByteArray> addedTexts(added.begin(), added.end());
+    for (QByteArray& text : addedTexts)
+        environment.push_back(text.data());
+    environment.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -86,7 +95,8 @@ int Spawn(const QString& program, const QStringList& arguments, Kind kind, int o
 #endif
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, flags);
-    const int error = posix_spawnp(pid, argv.Program(), &actions, &attributes, argv.Pointers(), environ);
+    const int error =
+        posix_spawnp(pid, argv.Program(), &actions, &attributes, argv.Pointers(), environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error;
@@ -229,10 +239,10 @@ QByteArray Run(const QString& program, const QStringList& arguments, millisecond
     return text;
 }
 
-int Start(const QString& program, const QStringList& arguments) {
+int Start(const QString& program, const QStringList& arguments, const QList<QByteArray>& environment) {
     ReapEnded();
     pid_t pid = 0;
-    const int error = Spawn(program, arguments, Kind::Unwaited, -1, &pid);
+    const int error = Spawn(program, arguments, Kind::Unwaited, -1, &pid, environment);
     if (error) return error;
     {
         const std::lock_guard lock(gUnwaitedMutex);

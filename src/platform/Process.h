@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -31,8 +32,9 @@ QByteArray Run(const QString& program, const QStringList& arguments, std::chrono
 // Starts the program in a session of its own and does not wait for it: it may outlive this program.
 // Once it has ended it is waited for all the same (at the next start, and soon by a timer while an
 // event loop runs), so ended children never pile up. Returns 0, or the error number when the program
-// could not be started (ENOENT, EACCES, ENOEXEC for a file that is not a program...).
-int Start(const QString& program, const QStringList& arguments);
+// could not be started (ENOENT, EACCES, ENOEXEC for a file that is not a program...). `environment`
+// ("NAME=value" entries) is added to what this child alone inherits.
+int Start(const QString& program, const QStringList& arguments, const QList<QByteArray>& environment = {});
 
 // Children started by Start that have not yet been waited for (those still running among them).
 int Unwaited();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 // "Relaunch.app": the bundle's helper that starts the program again once this instance has ended. It
@@ -12,7 +14,8 @@ namespace RelaunchHelper {
 QString Path();
 
 // Starts the helper for this instance. False, with what went wrong in `error`, when it is missing or
-// could not be started; the program must then keep running.
-bool Start(const QString& lockFile, QString* error);
+// could not be started; the program must then keep running. `environment` ("NAME=value" entries) is
+// given to the helper alone, which hands it on to the program it starts.
+bool Start(const QString& lockFile, const QList<QByteArray>& environment, QString* error);
 
 } // namespace RelaunchHelper

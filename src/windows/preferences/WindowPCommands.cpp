@@ -4,6 +4,7 @@
 #include "windows/preferences/WindowP.h"
 
 #include "core/App.h"
+#include "core/BuildConfig.h"
 #include "core/Preferences.h"
 #include "platform/DesktopServices.h"
 #include "platform/Folders.h"
@@ -181,8 +182,13 @@ void WindowP::Relaunch() {
         }
         return;
     }
+    // A key given through the environment was taken out of it at start; the new instance needs it again.
+    QList<QByteArray> environment;
+    if (const auto key = BuildConfig::DatabaseKeyFromEnvironment())
+        environment.append(QByteArrayLiteral("TREVINDO_DB_KEY=") + *key);
     QString error;
-    if (!RelaunchHelper::Start(SingleInstance::LockPathFor(QCoreApplication::applicationName()), &error)) {
+    if (!RelaunchHelper::Start(SingleInstance::LockPathFor(QCoreApplication::applicationName()), environment,
+                               &error)) {
         MessageBox::Show(::App().AppTitle + QStringLiteral(" could not restart itself.\n\n") + error);
         return;
     }
