@@ -2,7 +2,9 @@
 
 #include "app/Wiring.h"
 #include "core/App.h"
+#include "core/BuildConfig.h"
 #include "core/FileTypes.h"
+#include "core/SettingsDatabase.h"
 #include "resources/MenuBars.h"
 #include "windows/main/Window1.h"
 
@@ -26,6 +28,9 @@ void MakeDefaultView() {
 }
 
 std::optional<int> Run() {
+    // The key derivation of an existing settings database runs on a worker thread while the window is
+    // built; the application's Open handler takes the connection over where it opens the database.
+    SettingsDatabase::OpenEarly(SettingsDatabase::DefaultFile(), BuildConfig::DatabaseKey());
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();

@@ -50,6 +50,9 @@ public:
 private:
     void ReadSettings();
     bool CreateDatabaseFile2();
+    // The seven tables and the three default rows, all or nothing; false (and the program quitting)
+    // when they could not be made.
+    bool CreateTables();
     void Create01();
     void Create02();
     void Create06();

@@ -246,6 +246,14 @@ void Window1::closeEvent(QCloseEvent* event) {
 // ---- Menu commands ----
 
 bool Window1::FileSave_Action() {
+    // The seven savers write in one transaction: one sync to the disk instead of several per row, and
+    // an interruption leaves the database as it was before the save. A row that cannot be written
+    // fails alone, and the save ends with one report of the first failure.
+    Database& db = *::App().myDB2;
+    if (!db.BeginTransaction()) {
+        ::App().DisplayDatabaseError2(false);
+        return false;
+    }
     SaveSystem1();
     SaveSystem2();
     SaveFolders();
@@ -253,6 +261,7 @@ bool Window1::FileSave_Action() {
     SaveLabels();
     SaveMyApps();
     SaveURL();
+    if (!db.EndTransaction()) ::App().DisplayDatabaseError2(false);
     return false;
 }
 
