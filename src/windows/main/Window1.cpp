@@ -89,10 +89,6 @@ Window1::Window1() {
         TabPanel1->widget(i)->installEventFilter(this);
     StartListTimers();
 
-    UpdateCheck = new QNetworkAccessManager(this);
-    UpdateCheck->setObjectName(QStringLiteral("UpdateCheck"));
-    connect(UpdateCheck, &QNetworkAccessManager::finished, this, &Window1::UpdateCheckFinished);
-
     adjustSize(); // the window's size is final before start-up places it
 }
 
@@ -447,6 +443,13 @@ bool Window1::HelpMail_Action() {
 // ---- Update check ----
 
 void Window1::StartUpdateCheck() {
+    // Made here and not with the window: the network libraries cost start-up time and memory, and
+    // most launches never check.
+    if (!UpdateCheck) {
+        UpdateCheck = new QNetworkAccessManager(this);
+        UpdateCheck->setObjectName(QStringLiteral("UpdateCheck"));
+        connect(UpdateCheck, &QNetworkAccessManager::finished, this, &Window1::UpdateCheckFinished);
+    }
     QNetworkRequest request{QUrl(BuildConfig::UpdateUrl())};
     request.setTransferTimeout(10000); // a server that never answers must not leave a request hanging
     UpdateCheck->get(request);
