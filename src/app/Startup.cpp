@@ -27,10 +27,13 @@ void MakeDefaultView() {
     Window1();
 }
 
-std::optional<int> Run() {
-    // The key derivation of an existing settings database runs on a worker thread while the window is
-    // built; the application's Open handler takes the connection over where it opens the database.
+void OpenDatabaseEarly() {
+    // The application's Open handler takes the connection over where it opens the database.
     SettingsDatabase::OpenEarly(SettingsDatabase::DefaultFile(), BuildConfig::DatabaseKey());
+}
+
+std::optional<int> Run() {
+    OpenDatabaseEarly();
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();

@@ -39,6 +39,7 @@ protected:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    Startup::OpenDatabaseEarly(); // the key derivation overlaps everything up to the database's first use
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevindo"));
     QApplication::setApplicationVersion(QStringLiteral(TREVINDO_VERSION));
