@@ -780,11 +780,10 @@ private slots:
 
     void saverWithoutTableGoesOn() {
         Home home;
-        QVERIFY(!Launch());
-        Quit();
-        OpenDatabase(home)->SQLExecute("DROP TABLE System2");
         Dialogs dialogs;
         QVERIFY(!Launch());
+        // Lost while the program runs: a database without it at start does not start (test_database).
+        QVERIFY(OpenDatabase(home)->SQLExecute("DROP TABLE System2"));
         Window1().CheckBoxA10->setChecked(true);
         Window1().CheckBoxF01->setChecked(true);
         Window1().FileSave_Action();

@@ -5,6 +5,7 @@
 
 #include "actions/QuickActions.h"
 #include "core/App.h"
+#include "platform/Sound.h"
 #include "resources/MenuBars.h"
 #include "resources/Pictures.h"
 #include "resources/Sounds.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSoundEffect>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -894,7 +894,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        QSoundEffect* chime = KeenBell13();
+        Sound* chime = KeenBell13();
         QCOMPARE(chime != nullptr, loads);
         if (chime) QCOMPARE(chime->source(), QUrl::fromLocalFile(resources.Path("KeenBell13.wav")));
         // Whatever the first call found stands for the rest of the program.

@@ -6,10 +6,10 @@
 #include "platform/DesktopServices.h"
 #include "platform/Folders.h"
 #include "platform/ListBox.h"
+#include "platform/Sound.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QSoundEffect>
 
 namespace {
 

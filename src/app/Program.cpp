@@ -70,6 +70,8 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
         return 1;
     }
     QObject::connect(&instance, &SingleInstance::Activated, &application, &BringToFront);
+    // The key derivation overlaps everything up to the database's first use.
+    Startup::OpenDatabaseEarly();
     QuitAfterFirstPaint quitAfterFirstPaint;
     if (qEnvironmentVariableIsSet("TREVINDO_QUIT_AFTER_PAINT"))
         application.installEventFilter(&quitAfterFirstPaint);

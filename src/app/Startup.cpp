@@ -2,7 +2,9 @@
 
 #include "app/Wiring.h"
 #include "core/App.h"
+#include "core/BuildConfig.h"
 #include "core/FileTypes.h"
+#include "core/SettingsDatabase.h"
 #include "resources/MenuBars.h"
 #include "windows/main/Window1.h"
 
@@ -25,7 +27,13 @@ void MakeDefaultView() {
     Window1();
 }
 
+void OpenDatabaseEarly() {
+    // The application's Open handler takes the connection over where it opens the database.
+    SettingsDatabase::OpenEarly(SettingsDatabase::DefaultFile(), BuildConfig::DatabaseKey());
+}
+
 std::optional<int> Run() {
+    OpenDatabaseEarly();
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();

@@ -8,6 +8,10 @@ void InitFileTypes();
 void NewAppInstance();
 void ApplicationAddMenuHandlers();
 void MakeDefaultView();
+// Starts opening an existing settings database on a worker thread, so that its key derivation
+// overlaps the making of the application and the main window. Done once; Run does it when the entry
+// has not.
+void OpenDatabaseEarly();
 // Runs every start-up step up to the event loop. Returns the exit status when start-up failed and the
 // program must quit instead of entering the loop.
 std::optional<int> Run();

@@ -4,6 +4,7 @@
 #include "core/Lifetime.h"
 #include "core/Preferences.h"
 #include "core/Schema.h"
+#include "core/SettingsDatabase.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
@@ -64,35 +65,57 @@ bool App::Event_Open() {
     if (!QFileInfo::exists(dFdr3)) Folders::CreatePrivateFile(dFdr3);
     RemoveUnfinishedWrites(dFdr);
 
-    myDB2 = std::make_unique<Database>();
-    const QString file = QDir(dFdr).absoluteFilePath(QStringLiteral("Trevindo"));
+    const QString file = SettingsDatabase::FileIn(dFdr);
     if (QFileInfo::exists(file)) {
-        if (!myDB2->Connect(file, BuildConfig::DatabaseKey())) {
+        // Opened and keyed meanwhile by start-up's worker when the file was there already.
+        SettingsDatabase::Opened opened = SettingsDatabase::TakeOrOpen(file, BuildConfig::DatabaseKey());
+        myDB2 = std::move(opened.db);
+        if (!myDB2->IsConnected() || opened.tables == SettingsDatabase::Tables::Damaged) {
+            // A file that lacks some of the tables or columns is left as it is, like one that does not
+            // open: repairing it could lose what it still holds.
             DisplayDatabaseError2(false);
             Quit(1);
             return false;
         }
-    } else if (!CreateDatabaseFile2()) {
-        return false;
+        // A file that opens but holds no table at all (left empty, or a first start cut short before
+        // the tables were made) gets them now.
+        if (opened.tables == SettingsDatabase::Tables::None && !CreateTables()) return false;
+    } else {
+        myDB2 = std::make_unique<Database>();
+        if (!CreateDatabaseFile2()) return false;
     }
     ReadSettings();
     return true;
 }
 
 bool App::CreateDatabaseFile2() {
-    const QString file = QDir(dFdr).absoluteFilePath(QStringLiteral("Trevindo"));
+    const QString file = SettingsDatabase::FileIn(dFdr);
     if (!myDB2->CreateDatabaseFile(file, BuildConfig::DatabaseKey())) {
         MessageBox::Show(QStringLiteral("Database Error\n\nThere was an error when creating a database."));
         Quit(1);
         return false;
     }
     Folders::MakePrivate(file);
-    for (const char* statement : Schema::kCreateStatements)
-        myDB2->SQLExecute(QString::fromUtf8(statement));
-    Create01();
-    Create02();
-    Create06();
-    return true;
+    return CreateTables();
+}
+
+bool App::CreateTables() {
+    // One transaction: an interruption or a failure leaves a file without tables, which the next start
+    // fills, and never one with some tables or a table without its default row.
+    bool created = myDB2->BeginTransaction();
+    if (created) {
+        for (const char* statement : Schema::kCreateStatements)
+            myDB2->SQLExecute(QString::fromUtf8(statement));
+        Create01();
+        Create02();
+        Create06();
+        created = myDB2->EndTransaction(true);
+    }
+    if (!created) {
+        MessageBox::Show(QStringLiteral("Database Error\n\nThere was an error when creating a database."));
+        Quit(1);
+    }
+    return created;
 }
 
 void App::InsertDefaultRow(const QString& table, const QStringList& columns) {

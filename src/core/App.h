@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 
-class QSoundEffect;
+class Sound;
 
 // What the application object asks of the layers above it, given by the start-up wiring before
 // Event_Open runs.
 struct AppHooks {
     // Loads the chime; null when it cannot be loaded.
-    std::function<QSoundEffect*()> loadChime;
+    std::function<Sound*()> loadChime;
     // Shows the preferences just read: ticks the Preferences window's option boxes, places the
     // windows and starts the auto run.
     std::function<void()> showPreferences;
@@ -31,8 +31,8 @@ public:
     QString dFdr3; // its "More.txt", made and never used again
     std::unique_ptr<Database> myDB2;
     QString MyText06, MyText07, MyText08, MyText09, MyText10, MyText11, MyText12;
-    QSoundEffect* MySound1 = nullptr; // the chime; null when it could not be loaded
-    int32_t MyValue10 = 0;            // 1 when a run ends with the chime
+    Sound* MySound1 = nullptr; // the chime; null when it could not be loaded
+    int32_t MyValue10 = 0;     // 1 when a run ends with the chime
     QString MyText13;
 
     void Event_Close();
@@ -51,6 +51,9 @@ public:
 private:
     void ReadSettings();
     bool CreateDatabaseFile2();
+    // The seven tables and the three default rows, all or nothing; false (and the program quitting)
+    // when they could not be made.
+    bool CreateTables();
     void Create01();
     void Create02();
     void Create06();

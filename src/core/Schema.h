@@ -43,6 +43,13 @@ inline constexpr const char* kCreateStatements[] = {
     "Text, theDate Date, theTime Timestamp)",
 };
 
+struct Table {
+    QString name;
+    QStringList columns; // ID first, theDate and theTime last
+};
+// The seven tables and their columns, as the statements above create them.
+const QList<Table>& Tables();
+
 // The 41 data columns of System1: a01a, a01b, a02 .. a21, a21a, a22 .. a39.
 QStringList System1Columns();
 // The 38 data columns x01, x01Num .. x19, x19Num of System2 (c) and myApps (f).

@@ -6,11 +6,18 @@
 
 namespace {
 
-// Makes sure every statement is finalized whatever way Run leaves.
+// Leaves a kept statement ready for its next use whatever way Run leaves.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
+    ~Statement() {
+        if (!stmt) return;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
 };
+
+// Enough for every statement the program repeats; past it the kept ones are let go and kept afresh.
+constexpr int kKeptStatements = 32;
 
 int Bind(sqlite3_stmt* stmt, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) {
@@ -78,7 +85,19 @@ bool RecordSet::Update() {
 }
 
 Database::~Database() {
+    FinalizeAll();
     if (db_) sqlite3_close_v2(db_);
+}
+
+void Database::FinalizeAll() {
+    for (sqlite3_stmt* stmt : std::as_const(statements_))
+        sqlite3_finalize(stmt);
+    statements_.clear();
+}
+
+void Database::SetError(int code, const QString& message) {
+    errorCode_ = code;
+    errorMessage_ = message;
 }
 
 void Database::SetError(int code) {
@@ -93,6 +112,8 @@ void Database::ClearError() {
 
 bool Database::Open(const QString& path, const QByteArray& key, int flags) {
     ClearError();
+    FinalizeAll();
+    transaction_ = TransactionState::None;
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -110,6 +131,7 @@ bool Database::Open(const QString& path, const QByteArray& key, int flags) {
     }
     // A wrong key or a file that is no database shows only when something is read.
     if (!Run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, nullptr)) {
+        FinalizeAll();
         sqlite3_close_v2(db_);
         db_ = nullptr;
         return false;
@@ -130,6 +152,23 @@ bool Database::CreateDatabaseFile(const QString& path, const QByteArray& key) {
     return Open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
+sqlite3_stmt* Database::Prepare(const QString& sql, int* rc) {
+    if (sqlite3_stmt* kept = statements_.value(sql)) {
+        *rc = SQLITE_OK;
+        return kept;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    *rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr);
+    if (*rc != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (statements_.size() >= kKeptStatements) FinalizeAll();
+    statements_.insert(sql, stmt);
+    return stmt;
+}
+
 bool Database::Run(const QString& sql, const QVariantList& params, RecordSet* into) {
     ClearError();
     if (!db_) {
@@ -137,12 +176,24 @@ bool Database::Run(const QString& sql, const QVariantList& params, RecordSet* in
         errorMessage_ = QStringLiteral("The database is not open.");
         return false;
     }
+    const bool write = into == nullptr;
+    // A transaction that the engine rolled back (or someone else did) takes no more writes: they
+    // would each commit on their own, and an interruption would then leave half of them behind.
+    if (transaction_ == TransactionState::Open && sqlite3_get_autocommit(db_))
+        transaction_ = TransactionState::Lost;
+    if (write && transaction_ == TransactionState::Lost) {
+        errorCode_ = firstFailureCode_ ? firstFailureCode_ : SQLITE_ABORT;
+        errorMessage_ =
+            firstFailureCode_ ? firstFailureMessage_ : QString::fromUtf8(sqlite3_errstr(SQLITE_ABORT));
+        return false;
+    }
     Statement s;
-    const QByteArray text = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s.stmt, nullptr);
+    int rc = SQLITE_OK;
+    s.stmt = Prepare(sql, &rc);
     if (rc == SQLITE_OK && s.stmt) rc = Bind(s.stmt, params);
     if (rc != SQLITE_OK) {
         SetError(rc);
+        NoteFailure(write);
         return false;
     }
     if (!s.stmt) return true; // an empty statement
@@ -171,9 +222,20 @@ bool Database::Run(const QString& sql, const QVariantList& params, RecordSet* in
     }
     if (rc != SQLITE_DONE) {
         SetError(rc);
+        NoteFailure(write);
         return false;
     }
     return true;
+}
+
+void Database::NoteFailure(bool write) {
+    if (transaction_ == TransactionState::None) return;
+    const bool lost = transaction_ == TransactionState::Open && sqlite3_get_autocommit(db_);
+    if (lost) transaction_ = TransactionState::Lost;
+    if ((write || lost) && firstFailureCode_ == 0) {
+        firstFailureCode_ = errorCode_;
+        firstFailureMessage_ = errorMessage_;
+    }
 }
 
 std::unique_ptr<RecordSet> Database::SQLSelect(const QString& sql, const QVariantList& params) {
@@ -200,7 +262,7 @@ bool Database::InsertRecord(const QString& table, const QList<QPair<QString, QSt
 }
 
 void Database::Commit() {
-    if (db_ && sqlite3_get_autocommit(db_)) {
+    if (InTransaction() || (db_ && sqlite3_get_autocommit(db_))) {
         ClearError();
         return;
     }
@@ -208,9 +270,44 @@ void Database::Commit() {
 }
 
 void Database::Rollback() {
+    transaction_ = TransactionState::None;
     if (db_ && sqlite3_get_autocommit(db_)) {
         ClearError();
         return;
     }
     SQLExecute(QStringLiteral("ROLLBACK"));
+}
+
+bool Database::BeginTransaction() {
+    firstFailureCode_ = 0;
+    firstFailureMessage_.clear();
+    if (!SQLExecute(QStringLiteral("BEGIN"))) return false;
+    transaction_ = TransactionState::Open;
+    return true;
+}
+
+bool Database::EndTransaction(bool allOrNothing) {
+    if (allOrNothing && firstFailureCode_ != 0) {
+        Rollback();
+        SetError(firstFailureCode_, firstFailureMessage_);
+        return false;
+    }
+    const TransactionState state = transaction_;
+    transaction_ = TransactionState::None;
+    ClearError();
+    if (state == TransactionState::Open && !SQLExecute(QStringLiteral("COMMIT"))) {
+        const int code = errorCode_;
+        const QString message = errorMessage_;
+        if (!sqlite3_get_autocommit(db_)) SQLExecute(QStringLiteral("ROLLBACK"));
+        if (firstFailureCode_ == 0) {
+            firstFailureCode_ = code;
+            firstFailureMessage_ = message;
+        }
+    }
+    if (firstFailureCode_ == 0) {
+        ClearError();
+        return true;
+    }
+    SetError(firstFailureCode_, firstFailureMessage_);
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class Database;
 
 // The result of a select, read by index or by column name. It holds its rows in memory; the current
@@ -67,21 +69,47 @@ public:
     // Inserts one record of named text columns into the table.
     bool InsertRecord(const QString& table, const QList<QPair<QString, QString>>& record);
     // On an auto-commit connection with no transaction open these do nothing and report nothing.
+    // Inside BeginTransaction .. EndTransaction, Commit does nothing (the transaction commits as one)
+    // and Rollback rolls the whole transaction back and ends it.
     void Commit();
     void Rollback();
+
+    // Gathers the writes that follow into one transaction, so that they reach the disk together and an
+    // interruption leaves the file as it was before them. A write that fails inside it fails alone: the
+    // others go on, and the first failure is kept. Should the engine give up the whole transaction
+    // (a full disk, an I/O error), the writes after it are refused rather than committed one by one.
+    bool BeginTransaction();
+    // Commits the transaction. False when a write inside it failed or the commit did; the error is then
+    // the first failed write's (or the commit's, when it failed and nothing before it had), so that one
+    // report tells of the whole transaction. With allOrNothing, a failed write rolls all of it back.
+    bool EndTransaction(bool allOrNothing = false);
+    bool InTransaction() const { return transaction_ != TransactionState::None; }
 
     bool Error() const { return errorCode_ != 0; }
     int ErrorCode() const { return errorCode_; }
     QString ErrorMessage() const { return errorMessage_; }
+    // Sets the error of the last operation; used where a check of the caller's finds the fault.
+    void SetError(int code, const QString& message);
 
 private:
     friend class RecordSet;
+    enum class TransactionState { None, Open, Lost };
     bool Open(const QString& path, const QByteArray& key, int flags);
     bool Run(const QString& sql, const QVariantList& params, RecordSet* into);
+    // A prepared statement for the text, kept for reuse: a save runs the same two statements for
+    // every row of a list.
+    sqlite3_stmt* Prepare(const QString& sql, int* rc);
+    void FinalizeAll();
     void SetError(int code);
     void ClearError();
+    // Inside a transaction: keeps the first failed write, and notes when the transaction is gone.
+    void NoteFailure(bool write);
 
     sqlite3* db_ = nullptr;
     int errorCode_ = 0;
     QString errorMessage_;
+    QHash<QString, sqlite3_stmt*> statements_;
+    TransactionState transaction_ = TransactionState::None;
+    int firstFailureCode_ = 0;
+    QString firstFailureMessage_;
 };

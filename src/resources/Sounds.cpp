@@ -2,10 +2,10 @@
 
 #include "core/Lifetime.h"
 #include "platform/Folders.h"
+#include "platform/Sound.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSoundEffect>
 #include <QUrl>
 
 namespace {
@@ -21,9 +21,9 @@ bool ReadsAsWave(const QString& path) {
 
 } // namespace
 
-QSoundEffect* KeenBell13() {
+Sound* KeenBell13() {
     static bool tried = false;
-    static QSoundEffect* sound = nullptr;
+    static Sound* sound = nullptr;
     if (tried) return sound;
     tried = true;
     // The end of the program forgets the attempt too, whatever it gave, so that a program started
@@ -34,9 +34,6 @@ QSoundEffect* KeenBell13() {
         tried = false;
     });
     const QString path = QDir(Folders::Resources()).absoluteFilePath(QStringLiteral("KeenBell13.wav"));
-    if (ReadsAsWave(path)) {
-        sound = new QSoundEffect;
-        sound->setSource(QUrl::fromLocalFile(path));
-    }
+    if (ReadsAsWave(path)) sound = new Sound(QUrl::fromLocalFile(path));
     return sound;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-class QSoundEffect;
+class Sound;
 
 // The chime "KeenBell13.wav" of the bundle's Resources folder. Tried once per process: the first call
 // loads it, or finds it missing or unreadable, and every later call returns what the first one got.
-QSoundEffect* KeenBell13();
+Sound* KeenBell13();

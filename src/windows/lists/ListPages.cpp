@@ -93,18 +93,17 @@ void Window1::LoadList(const ItemList& l) {
 void Window1::SaveList(const ItemList& l) {
     ListBox* list = this->*l.control;
     const QStringList saved = QString::fromLatin1(l.saved).split(u',');
+    const QString select = QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(QLatin1String(l.table));
     for (int row = 0; row < list->ListCount(); ++row) {
-        auto records =
-            App().myDB2->SQLSelect(QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(QLatin1String(l.table)),
-                                   {list->Cell(row, l.idCell).trimmed().toLongLong()});
-        if (!records) return;           // a failed select ends this list's saving
-        if (records->AtEnd()) continue; // the row is gone: nothing to write, and nothing elsewhere
+        auto records = App().myDB2->SQLSelect(select, {list->Cell(row, l.idCell).trimmed().toLongLong()});
+        // A row that cannot be read or is gone is passed over; the rows after it are still saved.
+        if (!records || records->AtEnd()) continue;
         records->Edit();
         records->SetField(saved[0], list->Cell(row, ListCell::Name).trimmed());
         records->SetField(saved[1], list->Cell(row, ListCell::Address).trimmed());
         records->SetField(saved[2], list->CellCheck(row, ListCell::Tick) ? PageKit::kOn : PageKit::kOff);
         if (saved.size() > 3) records->SetField(saved[3], list->Cell(row, ListCell::Color).trimmed());
-        if (!PageKit::WriteBack(*records)) return;
+        PageKit::WriteBack(*records); // a row that cannot be written is reported; the others go on
     }
 }
 

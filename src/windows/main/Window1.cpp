@@ -93,10 +93,6 @@ Window1::Window1() {
         TabPanel1->widget(i)->installEventFilter(this);
     StartListTimers();
 
-    UpdateCheck = new QNetworkAccessManager(this);
-    UpdateCheck->setObjectName(QStringLiteral("UpdateCheck"));
-    connect(UpdateCheck, &QNetworkAccessManager::finished, this, &Window1::UpdateCheckFinished);
-
     adjustSize(); // the window's size is final before start-up places it
 }
 
@@ -251,6 +247,14 @@ void Window1::closeEvent(QCloseEvent* event) {
 // ---- Menu commands ----
 
 bool Window1::FileSave_Action() {
+    // The seven savers write in one transaction: one sync to the disk instead of several per row, and
+    // an interruption leaves the database as it was before the save. A row that cannot be written
+    // fails alone, and the save ends with one report of the first failure.
+    Database& db = *::App().myDB2;
+    if (!db.BeginTransaction()) {
+        ::App().DisplayDatabaseError2(false);
+        return false;
+    }
     SaveSystem1();
     SaveSystem2();
     SaveFolders();
@@ -258,6 +262,7 @@ bool Window1::FileSave_Action() {
     SaveLabels();
     SaveMyApps();
     SaveURL();
+    if (!db.EndTransaction()) ::App().DisplayDatabaseError2(false);
     return false;
 }
 
@@ -439,6 +444,13 @@ bool Window1::HelpMail_Action() {
 // ---- Update check ----
 
 void Window1::StartUpdateCheck() {
+    // Made here and not with the window: the network libraries cost start-up time and memory, and
+    // most launches never check.
+    if (!UpdateCheck) {
+        UpdateCheck = new QNetworkAccessManager(this);
+        UpdateCheck->setObjectName(QStringLiteral("UpdateCheck"));
+        connect(UpdateCheck, &QNetworkAccessManager::finished, this, &Window1::UpdateCheckFinished);
+    }
     QNetworkRequest request{QUrl(BuildConfig::UpdateUrl())};
     request.setTransferTimeout(10000); // a server that never answers must not leave a request hanging
     UpdateCheck->get(request);

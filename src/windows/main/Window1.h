@@ -80,7 +80,7 @@ public:
     void Timer1_Action();
 
     // ---- Update check ----
-    QNetworkAccessManager* UpdateCheck = nullptr;
+    QNetworkAccessManager* UpdateCheck = nullptr; // made by the first update check
     void StartUpdateCheck();
     void UpdateCheck_Error();
     void UpdateCheck_PageReceived(const QString& body);

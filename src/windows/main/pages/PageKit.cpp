@@ -42,11 +42,13 @@ std::unique_ptr<RecordSet> EditSingleRow(const QString& table) {
 }
 
 bool WriteBack(RecordSet& records) {
+    Database& db = *App().myDB2;
     if (!records.Update()) {
-        App().DisplayDatabaseError2(false);
+        // Inside File > Save the connection keeps the first failure for the one report at its end.
+        if (!db.InTransaction()) App().DisplayDatabaseError2(false);
         return false;
     }
-    App().myDB2->Commit();
+    db.Commit();
     return true;
 }
 

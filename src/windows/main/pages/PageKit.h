@@ -29,7 +29,8 @@ QString Flag(const QCheckBox* box);
 bool LoadSingleRow(ListBox* scratch, const QString& table, const QStringList& columns);
 // Opens the first row of a single-row table for editing, or reports that it cannot be found.
 std::unique_ptr<RecordSet> EditSingleRow(const QString& table);
-// Writes the edited row back and commits; a failed write is reported, not passed over.
+// Writes the edited row back and commits; a failed write is reported, not passed over: at once, or
+// inside File > Save's transaction once for the whole save.
 bool WriteBack(RecordSet& records);
 
 // A level: the slider and its number field, laid out with the field 210 to the right of the slider

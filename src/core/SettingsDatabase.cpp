@@ -1,0 +1,81 @@
+#include "core/SettingsDatabase.h"
+
+#include "core/Lifetime.h"
+#include "core/Schema.h"
+#include "platform/Folders.h"
+
+#include <QDir>
+
+#include <QFileInfo>
+#include <QSet>
+#include <future>
+
+namespace SettingsDatabase {
+
+namespace {
+
+// The engine's code for a database whose content is not what it should be.
+constexpr int kDamaged = 11;
+
+struct Early {
+    QString file;
+    std::future<Opened> opened;
+};
+Early* gEarly = nullptr;
+
+} // namespace
+
+QString FileIn(const QString& settingsFolder) {
+    return QDir(settingsFolder).absoluteFilePath(QStringLiteral("Trevindo"));
+}
+
+QString DefaultFile() {
+    // The settings folder is named by the application's title, "Trevindo".
+    return FileIn(QDir(Folders::Preferences()).absoluteFilePath(QStringLiteral("Trevindo")));
+}
+
+Tables Inspect(Database& db) {
+    auto names = db.SQLSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    if (!names) return Tables::Damaged;
+    QSet<QString> present;
+    for (; !names->AtEnd(); names->MoveNext())
+        present.insert(names->Field(0).toLower());
+    if (present.isEmpty()) return Tables::None;
+    for (const Schema::Table& table : Schema::Tables()) {
+        if (!present.contains(table.name.toLower())) {
+            db.SetError(kDamaged, QStringLiteral("the settings database has no table %1").arg(table.name));
+            return Tables::Damaged;
+        }
+        auto info = db.SQLSelect(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));
+        if (!info) return Tables::Damaged;
+        QSet<QString> columns;
+        for (; !info->AtEnd(); info->MoveNext())
+            columns.insert(info->Field(QStringLiteral("name")).toLower());
+        for (const QString& column : table.columns) {
+            if (columns.contains(column.toLower())) continue;
+            db.SetError(kDamaged, QStringLiteral("the table %1 of the settings database has no column %2")
+                                      .arg(table.name, column));
+            return Tables::Damaged;
+        }
+    }
+    db.SetError(0, QString());
+    return Tables::Complete;
+}
+
+Opened Open(const QString& file, const QByteArray& key) {
+    Opened opened{std::make_unique<Database>(), Tables::Damaged};
+    if (opened.db->Connect(file, key)) opened.tables = Inspect(*opened.db);
+    return opened;
+}
+
+void OpenEarly(const QString& file, const QByteArray& key) {
+    if (gEarly || !QFileInfo::exists(file)) return;
+    Lifetime::Keep(gEarly, new Early{file, std::async(std::launch::async, Open, file, key)});
+}
+
+Opened TakeOrOpen(const QString& file, const QByteArray& key) {
+    if (gEarly && gEarly->file == file && gEarly->opened.valid()) return gEarly->opened.get();
+    return Open(file, key);
+}
+
+} // namespace SettingsDatabase
