@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <limits>
 
 namespace {
 
@@ -80,6 +81,8 @@ Window1b::Window1b() : ProfileEditor("Window1b", 500, 202, &Window1::WinField1b)
     Canvas2 = new QLabel(Content);
     Canvas2->setObjectName(QStringLiteral("Canvas2"));
     Canvas2->setGeometry(435, 85, 22, 22);
+    for (QLineEdit* field : {static_cast<QLineEdit*>(TextField1), TextField2})
+        field->setMaxLength(std::numeric_limits<int>::max()); // no limit of their own
     for (QLabel* canvas : {Canvas1, Canvas2})
         canvas->setFocusPolicy(Qt::NoFocus);
 
