@@ -4,7 +4,7 @@
 
 #include "TestKit.h"
 
-#include "core/Lifetime.h"
+#include "actions/AutoRunThread.h"
 #include "platform/Beep.h"
 #include "platform/ListBox.h"
 #include "resources/MenuBars.h"
@@ -713,6 +713,28 @@ private slots:
         QCOMPARE(states, QStringList({"HelpMenu=off", "HelpPrefs=off", "FileMenu=off", "FileNew=off",
                                       "FileQuit=off", "EditMenu=on", "System1Menu=on", "List1Menu=hidden",
                                       "List2Menu=hidden", "List3Menu=hidden", "List4Menu=hidden"}));
+    }
+
+    // Six seconds after a launch with "Auto run" on, the run gets both editors out of its way: they
+    // close as by their close button, and nothing of what they hold is stored.
+    void autoRunClosesTheEditors() {
+        Home home;
+        home.WritePreferences("\n\n\n\n\n\n\n\n1\n");
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        QVERIFY(w.ThreadA1->IsRunning());
+        OpenLabelEditor(QStringLiteral("Notes"), QStringLiteral("/home/u/Notes"));
+        QPointer<class Window1a> label = &Window1a();
+        QPointer<class Window1b> url = &Window1b();
+        url->TextField1->setText(QStringLiteral("Site"));
+        url->TextField2->setText(QStringLiteral("http://example.com"));
+        QTRY_VERIFY(url->OkayButton1->isEnabled());
+        QCOMPARE(w.WinField1a->text() + w.WinField1b->text(), QStringLiteral("11"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.ThreadA1->IsRunning(), 9000);
+        QCOMPARE(w.WinField1a->text() + w.WinField1b->text(), QStringLiteral("00"));
+        Settle();
+        QVERIFY(!label && !url);
+        QCOMPARE(Rows(home, "xLabels") + Rows(home, "xURLs"), 0);
     }
 
     // A database that refuses the row: one report, and the editor stays open with what it holds.

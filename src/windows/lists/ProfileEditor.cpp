@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "windows/main/Window1.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -98,10 +97,7 @@ void ProfileEditor::CancelButton1_Action() {
 }
 
 void ProfileEditor::Event_EnableMenuItems() {
-    for (const char* item : {"HelpMenu", "HelpPrefs", "FileMenu", "FileNew", "FileQuit"})
-        if (QAction* action = MenuItem(QString::fromLatin1(item))) action->setEnabled(false);
-    for (const char* menu : {"List1Menu", "List2Menu", "List3Menu", "List4Menu"})
-        if (QAction* action = MenuItem(QString::fromLatin1(menu))) action->setVisible(false);
+    DisableMenusOfSecondaryWindow();
 }
 
 void ProfileEditor::keyPressEvent(QKeyEvent* event) {

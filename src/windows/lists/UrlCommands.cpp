@@ -3,6 +3,7 @@
 #include "platform/Beep.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
+#include "windows/lists/ItemLists.h"
 #include "windows/lists/UrlProbe.h"
 #include "windows/lists/Window1b.h"
 #include "windows/main/Window1.h"
@@ -34,7 +35,7 @@ bool Window1::List4AddURL_Action() {
 
 bool Window1::List4Validate_Action() {
     if (ListboxG1->ListCount() == 0 || ListboxG1->ListIndex() < 0) return false;
-    const QString url = ListboxG1->Cell(ListboxG1->ListIndex(), 3);
+    const QString url = ListboxG1->Cell(ListboxG1->ListIndex(), ListCell::Address);
     if (!LooksLikeURL(url)) {
         Beep();
         return false;

@@ -129,10 +129,7 @@ bool WindowP::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowP::Event_EnableMenuItems() {
-    for (const char* item : {"HelpMenu", "HelpPrefs", "FileMenu", "FileNew", "FileQuit"})
-        if (QAction* action = MenuItem(QString::fromLatin1(item))) action->setEnabled(false);
-    for (const char* menu : {"List1Menu", "List2Menu", "List3Menu", "List4Menu"})
-        if (QAction* action = MenuItem(QString::fromLatin1(menu))) action->setVisible(false);
+    DisableMenusOfSecondaryWindow();
 }
 
 void WindowP::closeEvent(QCloseEvent* event) {
