@@ -43,13 +43,10 @@ ProfileEditor::ProfileEditor(const char* name, int width, int height, QLineEdit*
 }
 
 QPushButton* ProfileEditor::MakeButton(const char* name, const char* caption, const QRect& place) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), Content);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
+    auto* button = Lay(new QPushButton(QString::fromLatin1(caption), Content), name, place);
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setFocusPolicy(Qt::NoFocus);
-    SetTextSize12(button);
     return button;
 }
 

@@ -8,6 +8,9 @@ class QLineEdit;
 class QPushButton;
 class Window1;
 
+// The system font at the 12-point (pixel) size of the editors' captions and fields.
+void SetTextSize12(QWidget* control);
+
 // What the label editor and the URL editor share: a fixed-size modal dialog with the window menu bar
 // above its content area, placed over the main window when it opens, with its open flag in a hidden
 // field of the main window. It is made anew each time it opens and deletes itself when it closes.
@@ -39,6 +42,14 @@ protected:
     // `openFlag` is the main window's hidden field that is "1" while this editor is open.
     ProfileEditor(const char* name, int width, int height, QLineEdit* Window1::*openFlag);
 
+    // A control of the content area by its name and its place (window coordinates), in the 12-pixel
+    // text of the editors.
+    template <typename T> T* Lay(T* control, const char* name, const QRect& place) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(place);
+        SetTextSize12(control);
+        return control;
+    }
     // A push button of the editor in content coordinates: never the default button, never pressed by
     // Return, not a tab stop.
     QPushButton* MakeButton(const char* name, const char* caption, const QRect& place);
@@ -55,6 +66,3 @@ private:
     QLineEdit* Window1::*openFlag_;
     bool closed_ = false;
 };
-
-// The system font at the 12-point (pixel) size of the editors' captions and fields.
-void SetTextSize12(QWidget* control);

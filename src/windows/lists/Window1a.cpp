@@ -42,10 +42,8 @@ QColor Window1a::SwatchColor(int index) {
 }
 
 Window1a::Window1a() : ProfileEditor("Window1a", 312, 165, &Window1::WinField1a) {
-    GroupBox1 = new QGroupBox(QStringLiteral("Choosing a color"), Content);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(20, 20, 272, 78);
-    SetTextSize12(GroupBox1);
+    GroupBox1 =
+        Lay(new QGroupBox(QStringLiteral("Choosing a color"), Content), "GroupBox1", {20, 20, 272, 78});
 
     for (int i = 0; i < 8; ++i) {
         auto* button = new QToolButton(Content); // over the group box, in window coordinates
@@ -64,14 +62,9 @@ Window1a::Window1a() : ProfileEditor("Window1a", 312, 165, &Window1::WinField1a)
     OkayButton1->hide();
     connect(OkayButton1, &QPushButton::clicked, this, &Window1a::OkayButton1_Action);
 
-    TextField1 = new QLineEdit(Content);
-    TextField1->setObjectName(QStringLiteral("TextField1"));
-    TextField1->setGeometry(0, 110, 80, 22);
-    TextField2 = new QLineEdit(Content);
-    TextField2->setObjectName(QStringLiteral("TextField2"));
-    TextField2->setGeometry(0, 135, 80, 22);
+    TextField1 = Lay(new QLineEdit(Content), "TextField1", {0, 110, 80, 22});
+    TextField2 = Lay(new QLineEdit(Content), "TextField2", {0, 135, 80, 22});
     for (QLineEdit* field : {TextField1, TextField2}) {
-        SetTextSize12(field);
         field->setEnabled(false);
         field->hide();
     }

@@ -55,32 +55,17 @@ void NameField::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 Window1b::Window1b() : ProfileEditor("Window1b", 500, 202, &Window1::WinField1b) {
-    GroupBox1 = new QGroupBox(QStringLiteral("Adding new URL"), Content);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(20, 20, 460, 110);
-
+    GroupBox1 =
+        Lay(new QGroupBox(QStringLiteral("Adding new URL"), Content), "GroupBox1", {20, 20, 460, 110});
     // The controls inside the group box stand over it, in window coordinates.
-    StaticText1 = new QLabel(QStringLiteral("Website name:"), Content);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setGeometry(40, 55, 100, 22);
-    TextField1 = new NameField(Content);
-    TextField1->setObjectName(QStringLiteral("TextField1"));
-    TextField1->setGeometry(140, 55, 185, 22);
+    StaticText1 = Lay(new QLabel(QStringLiteral("Website name:"), Content), "StaticText1", {40, 55, 100, 22});
+    TextField1 = Lay(new NameField(Content), "TextField1", {140, 55, 185, 22});
     TextField1->DropObject = [this](const QString& text) { TextField1_DropObject(text); };
     TextField1->MouseDown = [this](const QPoint& position) { return TextField1_MouseDown(position); };
-    Canvas1 = new QLabel(Content);
-    Canvas1->setObjectName(QStringLiteral("Canvas1"));
-    Canvas1->setGeometry(330, 55, 22, 22);
-
-    StaticText2 = new QLabel(QStringLiteral("Website URL:"), Content);
-    StaticText2->setObjectName(QStringLiteral("StaticText2"));
-    StaticText2->setGeometry(40, 85, 100, 22);
-    TextField2 = new QLineEdit(Content);
-    TextField2->setObjectName(QStringLiteral("TextField2"));
-    TextField2->setGeometry(140, 85, 290, 22);
-    Canvas2 = new QLabel(Content);
-    Canvas2->setObjectName(QStringLiteral("Canvas2"));
-    Canvas2->setGeometry(435, 85, 22, 22);
+    Canvas1 = Lay(new QLabel(Content), "Canvas1", {330, 55, 22, 22});
+    StaticText2 = Lay(new QLabel(QStringLiteral("Website URL:"), Content), "StaticText2", {40, 85, 100, 22});
+    TextField2 = Lay(new QLineEdit(Content), "TextField2", {140, 85, 290, 22});
+    Canvas2 = Lay(new QLabel(Content), "Canvas2", {435, 85, 22, 22});
     for (QLineEdit* field : {static_cast<QLineEdit*>(TextField1), TextField2})
         field->setMaxLength(std::numeric_limits<int>::max()); // no limit of their own
     for (QLabel* canvas : {Canvas1, Canvas2})
@@ -92,15 +77,9 @@ Window1b::Window1b() : ProfileEditor("Window1b", 500, 202, &Window1::WinField1b)
     OkayButton1->setEnabled(false);
     connect(OkayButton1, &QPushButton::clicked, this, &Window1b::OkayButton1_Action);
 
-    ValidField1 = new QLineEdit(Content);
-    ValidField1->setObjectName(QStringLiteral("ValidField1"));
-    ValidField1->setGeometry(20, 175, 22, 22);
+    ValidField1 = Lay(new QLineEdit(Content), "ValidField1", {20, 175, 22, 22});
     ValidField1->setAlignment(Qt::AlignCenter);
     ValidField1->hide();
-
-    for (QWidget* control : std::initializer_list<QWidget*>{GroupBox1, StaticText1, TextField1, StaticText2,
-                                                            TextField2, ValidField1})
-        SetTextSize12(control);
 
     Probe = new UrlProbe(this);
     connect(Probe, &UrlProbe::Finished, this, &Window1b::ProbeFinished);
