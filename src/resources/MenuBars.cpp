@@ -411,3 +411,10 @@ void AttachMenuBar1(QWidget* window) {
 QAction* MenuItem(const QString& name) {
     return WindowBar().items.value(name);
 }
+
+void DisableMenusOfSecondaryWindow() {
+    for (const char* item : {"HelpMenu", "HelpPrefs", "FileMenu", "FileNew", "FileQuit"})
+        if (QAction* action = MenuItem(QString::fromLatin1(item))) action->setEnabled(false);
+    for (const char* menu : {"List1Menu", "List2Menu", "List3Menu", "List4Menu"})
+        if (QAction* action = MenuItem(QString::fromLatin1(menu))) action->setVisible(false);
+}

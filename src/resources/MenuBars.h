@@ -43,3 +43,8 @@ void AttachMenuBar1(QWidget* window);
 // An item of the window menu bar by its name, top-level menus and submenus included, or null.
 // MenuItem("List1Menu")->menu() is the Open list's menu, to pop up as a contextual menu.
 QAction* MenuItem(const QString& name);
+
+// What a secondary window (the Preferences and About windows, the two editors) does to the window
+// menu bar while it is frontmost: disables the Help menu, "Preferences...", the File menu, "New" and
+// "Quit", and hides the four list menus. It enables and shows nothing.
+void DisableMenusOfSecondaryWindow();

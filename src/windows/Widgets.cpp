@@ -21,9 +21,3 @@ void Widgets::ShowLinkLook(QWidget* link, bool underPointer) {
     link->setCursor(underPointer ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void Widgets::DisableMenusOfSecondaryWindow() {
-    for (const char* item : {"HelpMenu", "HelpPrefs", "FileMenu", "FileNew", "FileQuit"})
-        if (QAction* action = MenuItem(QString::fromLatin1(item))) action->setEnabled(false);
-    for (const char* menu : {"List1Menu", "List2Menu", "List3Menu", "List4Menu"})
-        if (QAction* action = MenuItem(QString::fromLatin1(menu))) action->setVisible(false);
-}

@@ -57,9 +57,5 @@ void PlacePageControls(QWidget* page, QWidget* panel, QPoint panelLaidOut = kPan
 // it; plain, black and with the arrow otherwise.
 void ShowLinkLook(QWidget* link, bool underPointer);
 
-// The menus while a secondary window (the Preferences and About windows, the editors) is frontmost:
-// the Help and File menus, "Preferences...", "New" and "Quit" disabled and the four list menus hidden;
-// nothing is enabled or shown.
-void DisableMenusOfSecondaryWindow();
 
 } // namespace Widgets

@@ -508,6 +508,8 @@ bool Window1::HandleMenuItem(const QString& itemName) {
         {QStringLiteral("HelpCheckUpdate"), &Window1::HelpCheckUpdate_Action},
         {QStringLiteral("HelpDownload"), &Window1::HelpDownload_Action},
         {QStringLiteral("HelpMail"), &Window1::HelpMail_Action},
+        {QStringLiteral("List4AddURL"), &Window1::List4AddURL_Action},
+        {QStringLiteral("List4Validate"), &Window1::List4Validate_Action},
 #define TREVINDO_ITEM_HANDLER(parent, name, caption, kind, action, argument)                                 \
     {QStringLiteral(#name), &Window1::name##_Action},
         TREVINDO_SYSTEM_MENUS(TREVINDO_NO_SUBMENU, TREVINDO_ITEM_HANDLER)

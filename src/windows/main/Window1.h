@@ -75,6 +75,10 @@ public:
     QLineEdit* LabelFieldE1 = nullptr;
     QLineEdit* ValidFieldG1 = nullptr;
 
+    // ---- URLs list commands (windows/lists/UrlCommands.cpp) ----
+    bool List4AddURL_Action();
+    bool List4Validate_Action();
+
     // ---- Timers of the lists ----
     QTimer *Timer1 = nullptr, *Timer1B = nullptr, *Timer1D = nullptr, *Timer1E = nullptr, *Timer1G = nullptr;
     void Timer1_Action();

@@ -108,7 +108,7 @@ void AboutWindow::Event_Close() {
 }
 
 void AboutWindow::Event_EnableMenuItems() {
-    Widgets::DisableMenusOfSecondaryWindow();
+    DisableMenusOfSecondaryWindow();
 }
 
 void AboutWindow::StaticText3_Open() {

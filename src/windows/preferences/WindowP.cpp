@@ -6,7 +6,6 @@
 #include "windows/Widgets.h"
 #include "windows/main/Window1.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
