@@ -4,6 +4,7 @@
 
 #include "TestKit.h"
 
+#include "platform/Applications.h"
 #include "platform/ListBox.h"
 
 #include <QContextMenuEvent>
@@ -320,6 +321,44 @@ private slots:
         QCOMPARE(list->RowPicture(1), nullptr); // never given one
         list->SetRowPicture(0, nullptr);
         QVERIFY(list->topLevelItem(0)->icon(0).isNull());
+    }
+
+    void whatCountsAsAnApplication_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // null: a folder
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<bool>("application");
+        QTest::addColumn<QString>("listed");
+        const QByteArray entry = "# a comment\n[Desktop Entry]\nType=Application\nName[de]=Rechner\n"
+                                 "Name = Calculator\nExec=calc\n[Desktop Action New]\nName=New window\n";
+        QTest::newRow("plain file named .app") << "x.app" << QByteArray("") << false << true << "x.app";
+        QTest::newRow("folder named .APP") << "Tool.APP" << QByteArray() << false << true << "Tool.APP";
+        QTest::newRow("desktop entry") << "calc.desktop" << entry << false << true << "Calculator";
+        QTest::newRow("desktop entry without a name")
+            << "bare.desktop" << QByteArray("[Desktop Entry]\n") << false << true << "bare.desktop";
+        QTest::newRow("executable file") << "tool" << QByteArray("#!/bin/sh\n") << true << true << "tool";
+        QTest::newRow("document") << "notes.txt" << QByteArray("x") << false << false << "notes.txt";
+        QTest::newRow("folder") << "Stuff" << QByteArray() << false << false << "Stuff";
+    }
+    void whatCountsAsAnApplication() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executable);
+        QFETCH(bool, application);
+        QFETCH(QString, listed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (content.isNull()) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            file.close();
+            if (executable) QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+        }
+        QCOMPARE(Applications::IsApplication(path), application);
+        QCOMPARE(Applications::DisplayName(path), listed);
     }
 
     void emptyingTheListTellsThatNoRowIsSelected() {
