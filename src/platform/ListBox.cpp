@@ -304,33 +304,28 @@ int ListBox::InsertionRow(const QPoint& pos) const {
     return pos.y() < rect.center().y() ? row : row + 1;
 }
 
-void ListBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (OwnRow(event->mimeData()) >= 0) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else if (TakesFiles(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
+bool ListBox::AnswerDrag(QDragMoveEvent* event) {
+    const bool ownRow = OwnRow(event->mimeData()) >= 0;
+    if (ownRow || TakesFiles(event->mimeData())) {
+        event->setDropAction(ownRow ? Qt::MoveAction : Qt::CopyAction);
         event->accept();
     } else {
         event->ignore();
     }
+    return ownRow;
+}
+
+void ListBox::dragEnterEvent(QDragEnterEvent* event) {
+    AnswerDrag(event);
 }
 
 void ListBox::dragMoveEvent(QDragMoveEvent* event) {
-    const QPoint pos = event->position().toPoint();
-    if (OwnRow(event->mimeData()) >= 0) {
-        const int row = InsertionRow(pos);
-        dropLine_ = row < ListCount() ? visualItemRect(Row(row)).top()
-                                      : (ListCount() ? visualItemRect(Row(ListCount() - 1)).bottom() + 1 : 0);
-        viewport()->update();
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else if (TakesFiles(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    if (!AnswerDrag(event)) return;
+    // A line shows where the row would go.
+    const int row = InsertionRow(event->position().toPoint());
+    dropLine_ = row < ListCount() ? visualItemRect(Row(row)).top()
+                                  : (ListCount() ? visualItemRect(Row(ListCount() - 1)).bottom() + 1 : 0);
+    viewport()->update();
 }
 
 void ListBox::dragLeaveEvent(QDragLeaveEvent* event) {

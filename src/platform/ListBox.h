@@ -91,6 +91,9 @@ private:
     // Whether the drag carries rows of this very list, and which row.
     int OwnRow(const QMimeData* mime) const;
     bool TakesFiles(const QMimeData* mime) const;
+    // Takes a drag of this list's rows as a move and one of files that it takes as a copy, and
+    // refuses any other; true for a drag of its rows.
+    bool AnswerDrag(QDragMoveEvent* event);
     // Where a row dropped at this point goes: 0 to ListCount().
     int InsertionRow(const QPoint& pos) const;
 
