@@ -37,13 +37,20 @@ bool ConfirmsDeletion(const ItemList& l) {
     return (WindowP().*l.confirmDeletion)->text() == QLatin1String("1");
 }
 
+// Whether something exists at the path, taken as an absolute path.
+bool ItemExists(const QString& path) {
+    return QDir::isAbsolutePath(path) && QFileInfo::exists(path);
+}
+
 // Sets each row's picture from whether its item is still there: `present` gives the picture of a row
 // whose item exists, or nothing to leave the picture as it is. A row without a path keeps its picture.
+// The pictures are looked up once per tick, not per row: a picture missing from the bundle is looked
+// for again at every call of its accessor.
 template <typename Present> void SetStatusPictures(ListBox* list, const QPixmap* missing, Present present) {
     for (int row = 0; row < list->ListCount(); ++row) { // the count read afresh before every row
         const QString path = list->Cell(row, ListCell::Address);
         if (path.isEmpty()) continue;
-        if (Folders::GetFolderItem(path).isEmpty()) {
+        if (!ItemExists(path)) {
             list->SetRowPicture(row, missing);
         } else if (const std::optional<const QPixmap*> picture = present(row)) {
             list->SetRowPicture(row, *picture);
@@ -51,17 +58,18 @@ template <typename Present> void SetStatusPictures(ListBox* list, const QPixmap*
     }
 }
 
-// The picture of label index "0" to "7"; nothing for any other text.
-template <typename Picture, size_t N>
-std::optional<const QPixmap*> ByIndex(const QString& index, const std::array<Picture, N>& pictures) {
-    for (size_t i = 0; i < N; ++i)
-        if (index == QString::number(i)) return pictures[i]();
-    return std::nullopt;
+// The picture of label index "0" to "7" among the eight; nothing for any other text.
+std::optional<const QPixmap*> ByIndex(const QString& index, const std::array<const QPixmap*, 8>& pictures) {
+    if (index.size() != 1 || index[0] < u'0' || index[0] > u'7') return std::nullopt;
+    return pictures[size_t(index[0].unicode() - u'0')];
 }
-const std::array<const QPixmap* (*)(), 8> kRowColors = {Color0_18, Color1_18, Color2_18, Color3_18,
-                                                        Color4_18, Color5_18, Color6_18, Color7_18};
-const std::array<const QPixmap* (*)(), 8> kSwatches = {Label0, Label1, Label2, Label3,
-                                                       Label4, Label5, Label6, Label7};
+std::array<const QPixmap*, 8> RowColors() {
+    return {Color0_18(), Color1_18(), Color2_18(), Color3_18(),
+            Color4_18(), Color5_18(), Color6_18(), Color7_18()};
+}
+std::array<const QPixmap*, 8> Swatches() {
+    return {Label0(), Label1(), Label2(), Label3(), Label4(), Label5(), Label6(), Label7()};
+}
 
 } // namespace
 
@@ -163,7 +171,7 @@ void Window1::ShowSelection(const ItemList& l) {
 }
 
 void Window1::LabelFieldE1_SelChange() {
-    if (const auto picture = ByIndex(LabelFieldE1->text(), kSwatches)) {
+    if (const auto picture = ByIndex(LabelFieldE1->text(), Swatches())) {
         if (*picture)
             ColorCanvasE0->setPixmap(**picture);
         else
@@ -236,18 +244,20 @@ void Window1::RemoveAllRows(const ItemList& l) {
 // ---- Row pictures ----
 
 void Window1::Timer1B_Action() {
-    SetStatusPictures(ListboxB1, Folder18x(), [](int) { return std::optional(Folder18()); });
+    SetStatusPictures(ListboxB1, Folder18x(), [present = Folder18()](int) { return std::optional(present); });
 }
 void Window1::Timer1D_Action() {
-    SetStatusPictures(ListboxD1, App18x(), [](int) { return std::optional(App18()); });
+    SetStatusPictures(ListboxD1, App18x(), [present = App18()](int) { return std::optional(present); });
 }
 void Window1::Timer1E_Action() {
-    SetStatusPictures(ListboxE1, ColorX_18(),
-                      [this](int row) { return ByIndex(ListboxE1->Cell(row, ListCell::Color), kRowColors); });
+    SetStatusPictures(ListboxE1, ColorX_18(), [this, colors = RowColors()](int row) {
+        return ByIndex(ListboxE1->Cell(row, ListCell::Color), colors);
+    });
 }
 void Window1::Timer1G_Action() {
+    const QPixmap* globe = Globel18();
     for (int row = 0; row < ListboxG1->ListCount(); ++row)
-        ListboxG1->SetRowPicture(row, Globel18());
+        ListboxG1->SetRowPicture(row, globe);
 }
 
 // ---- Contextual menus ----
