@@ -1,17 +1,48 @@
 #include "platform/ListBox.h"
 
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QUrl>
 
 namespace {
 
-// A row with storage for the cells past the shown columns.
+constexpr int kRowHeight = 18;
+// The drag of a row within its list; the data names the list and the row.
+const QString kRowFormat = QStringLiteral("application/x-trevindo-list-row");
+
+// A row with storage for the cells past the shown columns and the picture it shows. Every row that
+// the list holds is one of these: rows are only added by AddRow and only moved by the list's own drop,
+// never copied through the model (which would make plain items).
 class ListRow : public QTreeWidgetItem {
 public:
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+    ListRow() : QTreeWidgetItem(kType) {}
     QStringList hidden;
+    const QPixmap* picture = nullptr;
 };
 
 ListRow* AsRow(QTreeWidgetItem* item) {
-    return static_cast<ListRow*>(item);
+    return item && item->type() == ListRow::kType ? static_cast<ListRow*>(item) : nullptr;
+}
+
+// Every row is 18 pixels high, whatever the style would give it.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+    }
+};
+
+QString ListId(const ListBox* list) {
+    return QString::number(reinterpret_cast<quintptr>(list));
 }
 
 } // namespace
@@ -21,10 +52,32 @@ ListBox::ListBox(int columnCount, QWidget* parent) : QTreeWidget(parent), shown_
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
+    setItemDelegate(new RowDelegate(this));
+    setIconSize(QSize(kRowHeight, kRowHeight));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Never the tree's own sorting: it re-sorts at every cell written, and a loader writes a row cell
+    // by cell. The list sorts when a heading is clicked and when a loader asks.
     setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    connect(header(), &QHeaderView::sectionClicked, this, &ListBox::HeadingClicked);
+    // Not a tab stop, but a click gives it the keys (the Delete key).
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The list does its own dragging: rows move within it, files come from outside.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    setPalette(colours);
+}
+
+QColor ListBox::StripeColor(int row) {
+    return row % 2 == 0 ? QColor(241, 245, 250) : QColor(255, 255, 255);
 }
 
 void ListBox::SetHeadings(const QString& tabSeparated) {
@@ -42,11 +95,12 @@ int ListBox::ListIndex() const {
 }
 
 void ListBox::SetListIndex(int row) {
-    clearSelection();
-    if (QTreeWidgetItem* item = Row(row)) {
-        item->setSelected(true);
-        setCurrentItem(item);
+    QTreeWidgetItem* item = Row(row);
+    if (!item) {
+        clearSelection();
+        return;
     }
+    setCurrentItem(item); // single selection: selects this row alone, one change
 }
 
 int ListBox::AddRow(const QString& first) {
@@ -62,6 +116,9 @@ void ListBox::RemoveRow(int row) {
 }
 
 void ListBox::DeleteAllRows() {
+    // Clearing the selection first lets the list's change handler see that no row is selected: the
+    // tree's own reset says nothing.
+    clearSelection();
     clear();
 }
 
@@ -69,7 +126,8 @@ QString ListBox::Cell(int row, int column) const {
     QTreeWidgetItem* item = Row(row);
     if (!item || column < 0) return {};
     if (column < shown_) return item->text(column);
-    return AsRow(item)->hidden.value(column - shown_);
+    ListRow* own = AsRow(item);
+    return own ? own->hidden.value(column - shown_) : QString();
 }
 
 void ListBox::SetCell(int row, int column, const QString& text) {
@@ -79,7 +137,9 @@ void ListBox::SetCell(int row, int column, const QString& text) {
         item->setText(column, text);
         return;
     }
-    QStringList& hidden = AsRow(item)->hidden;
+    ListRow* own = AsRow(item);
+    if (!own) return;
+    QStringList& hidden = own->hidden;
     while (hidden.size() <= column - shown_)
         hidden.append(QString());
     hidden[column - shown_] = text;
@@ -87,7 +147,9 @@ void ListBox::SetCell(int row, int column, const QString& text) {
 
 int ListBox::CellCount(int row) const {
     QTreeWidgetItem* item = Row(row);
-    return item ? shown_ + int(AsRow(item)->hidden.size()) : 0;
+    if (!item) return 0;
+    ListRow* own = AsRow(item);
+    return shown_ + (own ? int(own->hidden.size()) : 0);
 }
 
 void ListBox::SetCellCheckBox(int row, int column) {
@@ -108,10 +170,196 @@ void ListBox::SetCellCheck(int row, int column, bool checked) {
     item->setCheckState(column, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void ListBox::SetRowPicture(int row, const QPixmap& picture) {
-    if (QTreeWidgetItem* item = Row(row)) item->setIcon(0, QIcon(picture));
+void ListBox::SetRowPicture(int row, const QPixmap* picture) {
+    ListRow* own = AsRow(Row(row));
+    // The timers set every row's picture twice a second; only a different picture touches the tree,
+    // so an idle list is not repainted.
+    if (!own || own->picture == picture) return;
+    own->picture = picture;
+    own->setIcon(0, picture ? QIcon(*picture) : QIcon());
+}
+
+const QPixmap* ListBox::RowPicture(int row) const {
+    ListRow* own = AsRow(Row(row));
+    return own ? own->picture : nullptr;
+}
+
+void ListBox::SetSortedColumn(int column, Qt::SortOrder order) {
+    sortedColumn_ = column;
+    sortOrder_ = order;
+    header()->setSortIndicatorShown(column >= 0);
+    if (column >= 0) header()->setSortIndicator(column, order);
 }
 
 void ListBox::Sort() {
-    if (sortedColumn_ >= 0 && sortedColumn_ < shown_) sortItems(sortedColumn_, Qt::AscendingOrder);
+    if (sortedColumn_ >= 0 && sortedColumn_ < shown_) sortItems(sortedColumn_, sortOrder_);
+}
+
+void ListBox::HeadingClicked(int column) {
+    // A second click on the same heading turns the order round.
+    const Qt::SortOrder order = column == sortedColumn_ && sortOrder_ == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    SetSortedColumn(column, order);
+    Sort();
+}
+
+// ---- Painting ----
+
+void ListBox::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (ListCount() > 0)
+        painter->fillRect(QRect(0, option.rect.top(), viewport()->width(), option.rect.height()),
+                          StripeColor(index.row()));
+    QTreeWidget::drawRow(painter, option, index); // the selection's highlight goes over the stripe
+}
+
+void ListBox::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    QPainter painter(viewport());
+    if (ListCount() > 0) {
+        // The stripes go on below the last row, as though empty rows followed it.
+        const QRect last = visualItemRect(Row(ListCount() - 1));
+        int row = ListCount();
+        for (int y = last.bottom() + 1; y < viewport()->height(); y += kRowHeight, ++row)
+            painter.fillRect(QRect(0, y, viewport()->width(), kRowHeight), StripeColor(row));
+    }
+    if (dropLine_ >= 0)
+        painter.fillRect(QRect(0, dropLine_ - 1, viewport()->width(), 2), palette().highlight());
+}
+
+// ---- Keys and contextual clicks ----
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    // A PC's Delete key, and Backspace, which is the key labelled delete on a Mac keyboard.
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) emit DeleteKey();
+    QTreeWidget::keyPressEvent(event);
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+    // The secondary button only selects, and that when the contextual click comes: the tree's own
+    // handling would clear the selection on a click below the rows.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void ListBox::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // The command chosen from the menu acts on the row under the pointer, so select it first.
+        if (QTreeWidgetItem* item = itemAt(event->pos()); item && !item->isSelected()) setCurrentItem(item);
+        emit ContextualClick(event->globalPos());
+        return;
+    }
+    // The menu key: at the selected row, or at the top of the list when none is selected.
+    QPoint at(0, 0);
+    if (const int row = ListIndex(); row >= 0) at = visualItemRect(Row(row)).bottomLeft();
+    emit ContextualClick(viewport()->mapToGlobal(at));
+}
+
+// ---- Dragging ----
+// The tree's own handlers take only its model's drags, refuse the file manager's, and move rows by
+// copying them into plain items: the list handles every drag itself.
+
+QMimeData* ListBox::RowDrag(int row) const {
+    auto* mime = new QMimeData;
+    mime->setData(kRowFormat, (ListId(this) + u':' + QString::number(row)).toLatin1());
+    return mime;
+}
+
+void ListBox::startDrag(Qt::DropActions) {
+    const int row = ListIndex();
+    if (row < 0) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(RowDrag(row));
+    drag->exec(Qt::MoveAction); // the drop moves the row; nothing is left to do here
+}
+
+int ListBox::OwnRow(const QMimeData* mime) const {
+    if (!mime || !mime->hasFormat(kRowFormat)) return -1;
+    const QStringList parts = QString::fromLatin1(mime->data(kRowFormat)).split(u':');
+    if (parts.size() != 2 || parts[0] != ListId(this)) return -1;
+    bool ok = false;
+    const int row = parts[1].toInt(&ok);
+    return ok && row >= 0 && row < ListCount() ? row : -1;
+}
+
+bool ListBox::TakesFiles(const QMimeData* mime) const {
+    if (fileDrops_ == FileDrops::None || !mime || !mime->hasUrls()) return false;
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QFileInfo item(url.toLocalFile());
+        if (item.exists() && (fileDrops_ == FileDrops::Any || item.isDir())) return true;
+    }
+    return false;
+}
+
+int ListBox::InsertionRow(const QPoint& pos) const {
+    QTreeWidgetItem* item = itemAt(pos);
+    if (!item) return pos.y() < 0 ? 0 : ListCount();
+    const QRect rect = visualItemRect(item);
+    const int row = indexOfTopLevelItem(item);
+    return pos.y() < rect.center().y() ? row : row + 1;
+}
+
+bool ListBox::AnswerDrag(QDragMoveEvent* event) {
+    const bool ownRow = OwnRow(event->mimeData()) >= 0;
+    if (ownRow || TakesFiles(event->mimeData())) {
+        event->setDropAction(ownRow ? Qt::MoveAction : Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return ownRow;
+}
+
+void ListBox::dragEnterEvent(QDragEnterEvent* event) {
+    AnswerDrag(event);
+}
+
+void ListBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (!AnswerDrag(event)) return;
+    // A line shows where the row would go.
+    const int row = InsertionRow(event->position().toPoint());
+    dropLine_ = row < ListCount() ? visualItemRect(Row(row)).top()
+                                  : (ListCount() ? visualItemRect(Row(ListCount() - 1)).bottom() + 1 : 0);
+    viewport()->update();
+}
+
+void ListBox::dragLeaveEvent(QDragLeaveEvent* event) {
+    dropLine_ = -1;
+    viewport()->update();
+    event->accept();
+}
+
+void ListBox::dropEvent(QDropEvent* event) {
+    dropLine_ = -1;
+    viewport()->update();
+    const QMimeData* mime = event->mimeData();
+    if (const int from = OwnRow(mime); from >= 0) {
+        int to = InsertionRow(event->position().toPoint());
+        if (to > from) --to;
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        if (to == from) return;
+        QTreeWidgetItem* item = takeTopLevelItem(from); // the same row object, hidden cells and all
+        insertTopLevelItem(to, item);
+        setCurrentItem(item);
+        return;
+    }
+    // The drag was taken when it entered; an item that has vanished since is still offered, so that
+    // the handler can say that it could not be found.
+    QStringList paths;
+    if (fileDrops_ != FileDrops::None && mime && mime->hasUrls())
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile()) paths.append(url.toLocalFile());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit DropObject(paths);
 }

@@ -31,11 +31,13 @@ void Show(const QString& text) {
 QString Ask(const QString& message, const QString& explanation, const QString& defaultButton,
             const QString& cancelButton) {
     if (handler()) {
-        const QString answer = handler()(DialogText{message, explanation, {defaultButton, cancelButton}});
+        const QString answer =
+            handler()(DialogText{message, explanation, {defaultButton, cancelButton}, true});
         return answer.isEmpty() ? defaultButton : answer;
     }
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QApplication::applicationName());
+    box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);
     box.setText(message);
     box.setInformativeText(explanation);

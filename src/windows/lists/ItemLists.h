@@ -4,9 +4,10 @@
 // apart, and the cells of their rows by name. Everything else about them is the same, and the lists'
 // commands go by this table.
 
+#include "platform/ListBox.h"
+
 #include <array>
 
-class ListBox;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -53,6 +54,15 @@ struct ItemList {
     const char* removeAllName;
     QLineEdit* Window1::*pathField; // shows the selected row's path
     const char* pathFieldName;
+    ListBox::FileDrops fileDrops; // what a drag from the file manager may bring
+    const char* removeAllQuestion;
+    // The list's handlers, members of the main window by their names.
+    void (Window1::*change)();
+    void (Window1::*dropObject)(const QStringList& items); // null: the list takes no drops
+    bool (Window1::*keyDown)();
+    bool (Window1::*mouseDown)(const QPoint& globalPos);
+    void (Window1::*removeAllAction)();
+    void (Window1::*timerAction)();
 };
 
 enum ItemListIndex { kOpenList, kLaunchList, kLabelsList, kUrlsList };

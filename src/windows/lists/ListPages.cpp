@@ -22,6 +22,11 @@ void Window1::BuildListPages() {
         list->SetHeadings(QString::fromLatin1(l.headings));
         list->SetColumnWidths({28, 24, 200});
         RecordLayout(list, 670, 60, 540, l.height);
+        list->AcceptFileDrop(l.fileDrops);
+        connect(list, &QTreeWidget::itemSelectionChanged, this, l.change);
+        if (l.dropObject) connect(list, &ListBox::DropObject, this, l.dropObject);
+        connect(list, &ListBox::DeleteKey, this, l.keyDown);
+        connect(list, &ListBox::ContextualClick, this, l.mouseDown);
         this->*l.control = list;
     }
     for (const ItemList& l : ItemLists()) {
@@ -33,6 +38,7 @@ void Window1::BuildListPages() {
         QLineEdit* path = Named(new QLineEdit(page), l.pathFieldName);
         path->setEnabled(false); // shows the selected row's path
         RecordLayout(path, 775, top, 435, 22);
+        connect(remove, &QPushButton::clicked, this, l.removeAllAction);
         this->*l.removeAll = remove;
         this->*l.pathField = path;
     }
@@ -44,6 +50,7 @@ void Window1::BuildListPages() {
     ColorCanvasE0 = Named(new QLabel(labels), "ColorCanvasE0");
     RecordLayout(ColorCanvasE0, 865, 360, 20, 20);
     LabelFieldE1 = MakeHiddenField(labels, "LabelFieldE1");
+    connect(LabelFieldE1, &QLineEdit::textChanged, this, &Window1::LabelFieldE1_SelChange);
     RecordLayout(LabelFieldE1, 895, 360, 22, 22);
     ValidFieldG1 = MakeHiddenField(TabPanel1->widget(6), "ValidFieldG1");
     RecordLayout(ValidFieldG1, 1188, 35, 22, 22);
@@ -53,7 +60,8 @@ void Window1::StartListTimers() {
     // The lists' timers run from the window's creation to the end, also while it is hidden.
     Timer1 = StartTimer(this, "Timer1", 250, [this] { Timer1_Action(); });
     for (const ItemList& l : ItemLists())
-        this->*l.timer = StartTimer(this, l.timerName, 500, [] {});
+        this->*l.timer =
+            StartTimer(this, l.timerName, 500, [this, action = l.timerAction] { (this->*action)(); });
 }
 
 void Window1::Timer1_Action() {

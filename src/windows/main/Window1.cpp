@@ -510,6 +510,12 @@ bool Window1::HandleMenuItem(const QString& itemName) {
         {QStringLiteral("HelpMail"), &Window1::HelpMail_Action},
         {QStringLiteral("List4AddURL"), &Window1::List4AddURL_Action},
         {QStringLiteral("List4Validate"), &Window1::List4Validate_Action},
+        {QStringLiteral("List1Open"), &Window1::List1Open_Action},
+        {QStringLiteral("List1Show"), &Window1::List1Show_Action},
+        {QStringLiteral("List2Launch"), &Window1::List2Launch_Action},
+        {QStringLiteral("List2Show"), &Window1::List2Show_Action},
+        {QStringLiteral("List3Show"), &Window1::List3Show_Action},
+        {QStringLiteral("List4AccessURL"), &Window1::List4AccessURL_Action},
 #define TREVINDO_ITEM_HANDLER(parent, name, caption, kind, action, argument)                                 \
     {QStringLiteral(#name), &Window1::name##_Action},
         TREVINDO_SYSTEM_MENUS(TREVINDO_NO_SUBMENU, TREVINDO_ITEM_HANDLER)

@@ -82,6 +82,46 @@ public:
     // ---- Timers of the lists ----
     QTimer *Timer1 = nullptr, *Timer1B = nullptr, *Timer1D = nullptr, *Timer1E = nullptr, *Timer1G = nullptr;
     void Timer1_Action();
+    // The row pictures: whether each row's item is still there (and, on the Labels list, its colour).
+    void Timer1B_Action();
+    void Timer1D_Action();
+    void Timer1E_Action();
+    void Timer1G_Action();
+
+    // ---- The four lists' handlers (windows/lists/ListCommands.cpp) ----
+    // A drop from the file manager: every local item of the drag, of which the first is taken.
+    void ListboxB1_DropObject(const QStringList& items);
+    void ListboxD1_DropObject(const QStringList& items);
+    void ListboxE1_DropObject(const QStringList& items);
+    // The selection changed: the path field under the list, and on the Labels page the swatch.
+    void ListboxB1_Change();
+    void ListboxD1_Change();
+    void ListboxE1_Change();
+    void ListboxG1_Change();
+    void LabelFieldE1_SelChange();
+    // The Delete key: deletes the selected row, asking first when the Preferences window says so.
+    bool ListboxB1_KeyDown();
+    bool ListboxD1_KeyDown();
+    bool ListboxE1_KeyDown();
+    bool ListboxG1_KeyDown();
+    // A contextual click, the row under the pointer already selected: pops up the list's menu.
+    bool ListboxB1_MouseDown(const QPoint& globalPos);
+    bool ListboxD1_MouseDown(const QPoint& globalPos);
+    bool ListboxE1_MouseDown(const QPoint& globalPos);
+    bool ListboxG1_MouseDown(const QPoint& globalPos);
+    void RemoveButtonB1_Action();
+    void RemoveButtonD1_Action();
+    void RemoveButtonE1_Action();
+    void RemoveButtonG1_Action();
+    // The contextual menus' row commands.
+    bool List1Open_Action();
+    bool List1Show_Action();
+    bool List2Launch_Action();
+    bool List2Show_Action();
+    bool List3Show_Action();
+    bool List4AccessURL_Action();
+    // Shows the item selected in the file manager.
+    void ShowMyFolder(const QString& item);
 
     // ---- Update check ----
     QNetworkAccessManager* UpdateCheck = nullptr; // made by the first update check
@@ -259,6 +299,14 @@ private:
     void SaveList(const ItemList& list);
     // What a run needs of the list: the live list and where its rows keep what the run reads.
     RunList ForRun(const ItemList& list) const;
+    // What the four lists' handlers share.
+    void DropOnList(const ItemList& list, const QStringList& items);
+    void ShowSelection(const ItemList& list);
+    void DeleteSelectedRow(const ItemList& list);
+    void RemoveAllRows(const ItemList& list);
+    void PopUpListMenu(const ItemList& list, const QPoint& globalPos);
+    // The selected row's item, when it names one that exists; otherwise the empty text.
+    QString SelectedItem(const ItemList& list) const;
 
     bool opened_ = false;
 };

@@ -1,0 +1,869 @@
+// The four item lists. The first group drives the list widget itself on the offscreen platform: its
+// painting read back from a grab, real drag-and-drop events, real clicks on its heading, contextual
+// clicks and keys. The second drives the lists of the running program: drops from a file manager,
+// the Delete key and Remove All answered through the dialog seam, row pictures, the Labels swatch and
+// the contextual commands, with the settings database read back and stub scripts and a stub opener
+// that log their argv.
+
+#include "TestKit.h"
+
+#include "core/App.h"
+#include "platform/Applications.h"
+#include "platform/Beep.h"
+#include "platform/ListBox.h"
+#include "resources/MenuBars.h"
+#include "resources/Pictures.h"
+#include "windows/lists/ItemLists.h"
+#include "windows/main/Window1.h"
+#include "windows/preferences/WindowP.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUrl>
+#include <memory>
+
+using namespace TestKit;
+
+namespace {
+
+// A shown list of the lists' shape: four shown columns and hidden cells after them.
+std::unique_ptr<ListBox> MakeList(const QStringList& names) {
+    auto list = std::make_unique<ListBox>(4);
+    list->SetHeadings(QStringLiteral(" \t \tFolders\tPaths\tfEnabled\tDate\tTime"));
+    list->SetColumnWidths({28, 24, 200});
+    list->resize(540, 280);
+    for (const QString& name : names) {
+        const int row = list->AddRow(QString());
+        list->SetCell(row, 2, name);
+        list->SetCell(row, 3, QStringLiteral("/path/") + name);
+        list->SetCell(row, 7, QStringLiteral("id-") + name); // a hidden cell
+        list->SetCellCheckBox(row, 1);
+    }
+    list->show();
+    return list;
+}
+
+QStringList Names(const ListBox& list) {
+    QStringList names;
+    for (int row = 0; row < list.ListCount(); ++row)
+        names << list.Cell(row, 2);
+    return names;
+}
+
+QStringList HiddenIds(const ListBox& list) {
+    QStringList ids;
+    for (int row = 0; row < list.ListCount(); ++row)
+        ids << list.Cell(row, 7);
+    return ids;
+}
+
+QPoint RowCentre(const ListBox& list, int row) {
+    return list.visualItemRect(list.topLevelItem(row)).center();
+}
+
+// A drag of local files (and anything else given as a URL) as a file manager offers it.
+std::unique_ptr<QMimeData> UriList(const QStringList& paths) {
+    auto mime = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << (path.contains(u':') ? QUrl(path) : QUrl::fromLocalFile(path));
+    mime->setUrls(urls);
+    return mime;
+}
+
+// Sends a drag's enter, move and drop at a point of the list's viewport, as a real drag does.
+// Returns whether the enter was taken and the drop's action.
+struct DragResult {
+    bool entered = false;
+    bool dropped = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+DragResult Drag(ListBox& list, QMimeData* mime, QPoint at) {
+    DragResult result;
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, offered, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &enter);
+    result.entered = enter.isAccepted();
+    if (!result.entered) return result;
+    QDragMoveEvent move(at, offered, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+    QDropEvent drop(QPointF(at), offered, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &drop);
+    result.dropped = drop.isAccepted();
+    result.action = drop.dropAction();
+    return result;
+}
+
+// The columns that a list's rows are stored in: the name, the address, the tick (and the colour).
+QStringList Saved(const ItemList& l) {
+    return QString::fromLatin1(l.saved).split(u',');
+}
+
+// The running program in a temporary home, with a Resources folder of the bundle's pictures, a stub
+// FolderLabel script that prints the label kept in "<item>.label", and a stub opener first on PATH;
+// both log their argv. No session bus, so revealing opens the item's parent folder.
+class Program {
+public:
+    Program() {
+        const QString resources = home.Path("Resources");
+        QDir().mkpath(resources + "/Scripts");
+        QDir().mkpath(home.Path("bin"));
+        const QDir source(QStringLiteral(TREVINDO_SOURCE_RESOURCES));
+        for (const QString& picture : source.entryList({"*.png", "*.jpg"}, QDir::Files))
+            QFile::copy(source.filePath(picture), resources + "/" + picture);
+        WriteStub(resources + "/Scripts/220", "FolderLabel", "[ -f \"$1.label\" ] && cat \"$1.label\"\n");
+        WriteStub(home.Path("bin/xdg-open"), "xdg-open");
+        qputenv("TREVINDO_RESOURCES", resources.toUtf8());
+        path_ = qgetenv("PATH");
+        qputenv("PATH", home.Path("bin").toUtf8() + ":" + path_);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.Path("no-bus").toUtf8());
+        SetBeepHandler([this] { ++beeps; });
+        launched = !Launch();
+        if (launched) Activate(Window1());
+    }
+    ~Program() {
+        Quit();
+        SetBeepHandler(nullptr);
+        qputenv("PATH", path_);
+        qunsetenv("TREVINDO_RESOURCES");
+    }
+
+    // Makes an item of the home: a folder when `content` is null, otherwise a file.
+    QString Make(const QString& name, const QByteArray& content = {}) const {
+        const QString path = home.Path(name);
+        if (content.isNull()) {
+            QDir().mkpath(path);
+        } else {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly)) file.write(content);
+        }
+        return path;
+    }
+    void SetLabel(const QString& item, const QString& index) const {
+        Make(QFileInfo(item).fileName() + ".label", index.toUtf8());
+    }
+
+    // Adds rows to a list's table directly, all with the same row key, and reloads the list.
+    void AddRows(const ItemList& l, const QList<QStringList>& rows) const {
+        auto db = OpenDatabase(home);
+        QVERIFY(db);
+        for (const QStringList& row : rows) {
+            QList<QPair<QString, QString>> record;
+            const QStringList columns = Saved(l);
+            for (int i = 0; i < int(columns.size()); ++i)
+                record.append({columns[i], row.value(i)});
+            record.append(qMakePair(QStringLiteral("theDate"), QStringLiteral("1/2/26")));
+            record.append(qMakePair(QStringLiteral("theTime"), QStringLiteral("10:11:12 AM")));
+            QVERIFY(db->InsertRecord(QString::fromLatin1(l.table), record));
+        }
+        (Window1().*l.loader)->click();
+    }
+    // A column of every row of the table, in table order.
+    QStringList Column(const ItemList& l, const QString& column) const {
+        auto db = OpenDatabase(home);
+        QStringList values;
+        auto rs = db ? db->SQLSelect(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID")
+                                         .arg(column, QString::fromLatin1(l.table)))
+                     : nullptr;
+        for (; rs && !rs->AtEnd(); rs->MoveNext())
+            values << rs->Field(0);
+        return values;
+    }
+
+    // What the stubs logged, each line its name and argv joined by "|"; waits a moment for openers,
+    // which run on their own.
+    QStringList Log(int expected = 0) const {
+        QElapsedTimer waited;
+        waited.start();
+        QStringList lines;
+        do {
+            lines = QString::fromUtf8(home.ReadFile(home.Path("log.txt"))).split('\n', Qt::SkipEmptyParts);
+            if (lines.size() >= expected) break;
+            QTest::qWait(10);
+        } while (waited.elapsed() < 5000);
+        if (expected > 0) QTest::qWait(100); // and for any line that should not come
+        lines = QString::fromUtf8(home.ReadFile(home.Path("log.txt"))).split('\n', Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line.replace('\t', '|');
+        return lines;
+    }
+    void ClearLog() const { QFile::remove(home.Path("log.txt")); }
+
+    Home home;
+    Dialogs dialogs;
+    int beeps = 0;
+    bool launched = false;
+
+private:
+    void WriteStub(const QString& file, const QString& name, const QByteArray& body = {}) const {
+        QFile stub(file);
+        QVERIFY(stub.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QString log = home.Path("log.txt");
+        log.replace("'", "'\\''");
+        stub.write("#!/bin/sh\nline=\"" + name.toUtf8() +
+                   "\"\nfor a in \"$@\"; do line=\"$line\t$a\"; done\n" + "printf '%s\\n' \"$line\" >> '" +
+                   log.toUtf8() + "'\n" + body);
+        stub.close();
+        QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QByteArray path_;
+};
+
+// Right-clicks a row (or a point) of a list as the platform does: the press, then the contextual
+// event at the same point.
+void RightClick(ListBox* list, QPoint at) {
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+}
+
+// Closes a popped-up menu and makes the main window the active one again.
+void Hide(QMenu* menu) {
+    menu->hide();
+    // The offscreen platform hands the activation back to the main window some events later.
+    QTest::qWait(50);
+    Activate(Window1());
+}
+
+// Chooses an item of a list's contextual menu for a row as the user does: a right-click on the row,
+// which pops up the menu with its items set, then the item.
+void Choose(ListBox* list, int row, const char* menu, const char* item) {
+    RightClick(list, RowCentre(*list, row));
+    QMenu* popup = MenuItem(menu)->menu();
+    QTRY_VERIFY(popup->isVisible());
+    Hide(popup);
+    QVERIFY(MenuItem(item)->isEnabled());
+    MenuItem(item)->trigger();
+}
+
+const ItemList& ListNamed(const QString& name) {
+    for (const ItemList& l : ItemLists())
+        if (QLatin1String(l.name) == name) return l;
+    return ItemLists()[0];
+}
+
+} // namespace
+
+class TestLists : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { FilterPlatformWarnings(); }
+
+    // ---- The list widget ----
+
+    void rowsAre18PixelsHigh() {
+        auto list = MakeList({"a", "b"});
+        QCOMPARE(list->visualItemRect(list->topLevelItem(0)).height(), 18);
+        QCOMPARE(list->visualItemRect(list->topLevelItem(1)).top(), 18);
+    }
+
+    void stripesFromRowZeroAlsoBelowTheLastRowOnlyWhileRowsExist() {
+        auto list = MakeList({});
+        const int x = list->viewport()->width() - 4; // right of every text
+        const QColor pale(241, 245, 250), white(255, 255, 255);
+        auto colourAt = [&](int y) { return QColor(list->viewport()->grab().toImage().pixel(x, y)); };
+
+        QCOMPARE(colourAt(9), white); // an empty list shows no stripes
+        QCOMPARE(colourAt(27), white);
+
+        list = MakeList({"a", "b", "c"});
+        const QColor expected[] = {pale, white, pale, white, pale, white}; // rows 0-2, then empty rows
+        for (int row = 0; row < 6; ++row)
+            QCOMPARE(colourAt(row * 18 + 9), expected[row]);
+
+        // A selected row shows the list's highlight, not its stripe.
+        list->SetListIndex(0);
+        QCOMPARE(colourAt(9), list->palette().color(QPalette::Active, QPalette::Highlight));
+    }
+
+    void fileDragsAreTakenByKindAndOfferEveryLocalItem_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("items"); // relative to a temporary folder, or whole URLs
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QStringList>("offered");
+        const int none = int(ListBox::FileDrops::None), folders = int(ListBox::FileDrops::Folders),
+                  any = int(ListBox::FileDrops::Any);
+        QTest::newRow("folder on a folders list")
+            << folders << QStringList{"dir"} << true << QStringList{"dir"};
+        QTest::newRow("file first, then a folder")
+            << folders << QStringList{"file.txt", "dir"} << true << QStringList{"file.txt", "dir"};
+        QTest::newRow("file alone on a folders list")
+            << folders << QStringList{"file.txt"} << false << QStringList{};
+        QTest::newRow("several items on an any list") << any << QStringList{"x.app", "dir", "file.txt"}
+                                                      << true << QStringList{"x.app", "dir", "file.txt"};
+        QTest::newRow("a list without drops") << none << QStringList{"dir"} << false << QStringList{};
+        QTest::newRow("missing item") << any << QStringList{"gone"} << false << QStringList{};
+        QTest::newRow("web address") << any << QStringList{"http://example.invalid/x"} << false
+                                     << QStringList{};
+    }
+    void fileDragsAreTakenByKindAndOfferEveryLocalItem() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, items);
+        QFETCH(bool, taken);
+        QFETCH(QStringList, offered);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("dir"));
+        for (const char* file : {"file.txt", "x.app"}) {
+            QFile f(dir.filePath(QString::fromLatin1(file)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        auto absolute = [&](const QStringList& names) {
+            QStringList paths;
+            for (const QString& name : names)
+                paths << (name.contains(u':') ? name : dir.filePath(name));
+            return paths;
+        };
+
+        auto list = MakeList({"a"});
+        list->AcceptFileDrop(ListBox::FileDrops(kind));
+        QSignalSpy drops(list.get(), &ListBox::DropObject);
+        auto mime = UriList(absolute(items));
+        const DragResult result = Drag(*list, mime.get(), RowCentre(*list, 0));
+        QCOMPARE(result.entered, taken);
+        QCOMPARE(drops.size(), taken ? 1 : 0);
+        if (!taken) return;
+        QCOMPARE(result.action, Qt::CopyAction); // a file manager's item is copied, never moved away
+        QCOMPARE(drops[0][0].toStringList(), absolute(offered));
+        QCOMPARE(Names(*list), QStringList{"a"}); // a file drop moves no row
+    }
+
+    void itemThatVanishesDuringTheDragIsStillOffered() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("soon-gone"));
+        QVERIFY(QDir().mkdir(folder));
+        auto list = MakeList({});
+        list->AcceptFileDrop(ListBox::FileDrops::Folders);
+        QSignalSpy drops(list.get(), &ListBox::DropObject);
+        auto mime = UriList({folder});
+        const Qt::DropActions offered = Qt::CopyAction;
+        QDragEnterEvent enter(QPoint(10, 10), offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(QDir().rmdir(folder));
+        QDropEvent drop(QPointF(10, 10), offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
+        QCOMPARE(drops.size(), 1); // so that the list can say it could not be found
+        QCOMPARE(drops[0][0].toStringList(), QStringList{folder});
+    }
+
+    void rowsMoveWithinTheirListOnlyAndKeepTheirHiddenCells_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("onto");   // the row dropped on
+        QTest::addColumn<bool>("lower"); // in its lower half
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("first below the last") << 0 << 2 << true << QStringList{"b", "c", "a"};
+        QTest::newRow("last above the first") << 2 << 0 << false << QStringList{"c", "a", "b"};
+        QTest::newRow("onto itself") << 1 << 1 << false << QStringList{"a", "b", "c"};
+        QTest::newRow("first just below the second") << 0 << 1 << true << QStringList{"b", "a", "c"};
+    }
+    void rowsMoveWithinTheirListOnlyAndKeepTheirHiddenCells() {
+        QFETCH(int, from);
+        QFETCH(int, onto);
+        QFETCH(bool, lower);
+        QFETCH(QStringList, order);
+        auto list = MakeList({"a", "b", "c"});
+        QPixmap picture(18, 18);
+        list->SetRowPicture(from, &picture);
+        list->SetCellCheck(from, 1, true);
+        const QString moved = list->Cell(from, 2);
+        const QRect rect = list->visualItemRect(list->topLevelItem(onto));
+        const QPoint at(rect.center().x(), lower ? rect.bottom() - 2 : rect.top() + 2);
+
+        std::unique_ptr<QMimeData> mime(list->RowDrag(from));
+        const DragResult result = Drag(*list, mime.get(), at);
+        QVERIFY(result.dropped);
+        QCOMPARE(Names(*list), order);
+        const int now = int(order.indexOf(moved));
+        QCOMPARE(list->Cell(now, 7), QStringLiteral("id-") + moved); // hidden cell travels with its row
+        QCOMPARE(list->RowPicture(now), &picture);
+        QVERIFY(list->CellCheck(now, 1));
+        QCOMPARE(list->Cell(now, 3), QStringLiteral("/path/") + moved);
+
+        // A row of another list is refused: rows never leave their list.
+        auto other = MakeList({"x"});
+        std::unique_ptr<QMimeData> foreign(other->RowDrag(0));
+        QVERIFY(!Drag(*list, foreign.get(), at).entered);
+        QCOMPARE(Names(*list), order);
+        QCOMPARE(Names(*other), QStringList{"x"});
+    }
+
+    void headingClickSortsAndCellWritesDoNotResort() {
+        auto list = MakeList({"b", "c", "a"});
+        QHeaderView* header = list->header();
+        const QPoint heading2(header->sectionViewportPosition(2) + 20, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading2);
+        QCOMPARE(list->SortedColumn(), 2);
+        QCOMPARE(Names(*list), (QStringList{"a", "b", "c"}));
+        QCOMPARE(HiddenIds(*list), (QStringList{"id-a", "id-b", "id-c"}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading2);
+        QCOMPARE(Names(*list), (QStringList{"c", "b", "a"}));
+
+        // A loader writes cell by cell: the rows stay where they are until it sorts again.
+        list->SetCell(0, 2, QStringLiteral("0"));
+        list->SetCell(2, 2, QStringLiteral("z"));
+        QCOMPARE(Names(*list), (QStringList{"0", "b", "z"}));
+        list->Sort();
+        QCOMPARE(Names(*list), (QStringList{"z", "b", "0"}));
+    }
+
+    void contextualClickSelectsTheRowUnderThePointerFirst() {
+        auto list = MakeList({"a", "b", "c"});
+        list->SetListIndex(0);
+        int selectedWhenAsked = -2;
+        QObject::connect(list.get(), &ListBox::ContextualClick,
+                         [&](const QPoint&) { selectedWhenAsked = list->ListIndex(); });
+        QSignalSpy asks(list.get(), &ListBox::ContextualClick);
+        auto contextual = [&](QPoint at, QContextMenuEvent::Reason reason) {
+            if (reason == QContextMenuEvent::Mouse)
+                QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+            QContextMenuEvent event(reason, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &event);
+            if (reason == QContextMenuEvent::Mouse)
+                QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+        };
+
+        contextual(RowCentre(*list, 2), QContextMenuEvent::Mouse);
+        QCOMPARE(asks.size(), 1);
+        QCOMPARE(selectedWhenAsked, 2); // row c is selected before the menu is asked for
+        QCOMPARE(asks[0][0].toPoint(), list->viewport()->mapToGlobal(RowCentre(*list, 2)));
+
+        contextual(QPoint(100, 200), QContextMenuEvent::Mouse); // below the rows
+        QCOMPARE(asks.size(), 2);
+        QCOMPARE(selectedWhenAsked, 2);
+        QCOMPARE(list->ListIndex(), 2);
+
+        contextual(QPoint(), QContextMenuEvent::Keyboard); // the menu key
+        QCOMPARE(asks.size(), 3);
+        QCOMPARE(list->ListIndex(), 2);
+
+        // A plain click, and a Control-click (which toggles the selection here), ask for no menu.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(*list, 1));
+        QCOMPARE(list->ListIndex(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(*list, 1));
+        QCOMPARE(list->ListIndex(), -1);
+        QCOMPARE(asks.size(), 3);
+    }
+
+    void deleteAndBackspaceAskForADeletionOtherKeysDoNot() {
+        auto list = MakeList({"a"});
+        QVERIFY(list->focusPolicy() & Qt::ClickFocus); // not a tab stop, but a click gives it the keys
+        QVERIFY(!(list->focusPolicy() & Qt::TabFocus));
+        QSignalSpy deletes(list.get(), &ListBox::DeleteKey);
+        for (Qt::Key key : {Qt::Key_A, Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space})
+            QTest::keyClick(list.get(), key);
+        QCOMPARE(deletes.size(), 0);
+        QTest::keyClick(list.get(), Qt::Key_Delete);
+        QTest::keyClick(list.get(), Qt::Key_Backspace);
+        QCOMPARE(deletes.size(), 2);
+    }
+
+    void settingTheSamePictureAgainTouchesNothing() {
+        auto list = MakeList({"a", "b"});
+        QPixmap folder(18, 18), missing(18, 18);
+        folder.fill(Qt::blue);
+        missing.fill(Qt::red);
+        QSignalSpy changes(list->model(), &QAbstractItemModel::dataChanged);
+        list->SetRowPicture(0, &folder);
+        QCOMPARE(changes.size(), 1);
+        for (int tick = 0; tick < 10; ++tick)
+            list->SetRowPicture(0, &folder);
+        QCOMPARE(changes.size(), 1);
+        list->SetRowPicture(0, &missing);
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(list->RowPicture(0), &missing);
+        QCOMPARE(list->RowPicture(1), nullptr); // never given one
+        list->SetRowPicture(0, nullptr);
+        QVERIFY(list->topLevelItem(0)->icon(0).isNull());
+    }
+
+    void whatCountsAsAnApplication_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // null: a folder
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<bool>("application");
+        QTest::addColumn<QString>("listed");
+        const QByteArray entry = "# a comment\n[Desktop Entry]\nType=Application\nName[de]=Rechner\n"
+                                 "Name = Calculator\nExec=calc\n[Desktop Action New]\nName=New window\n";
+        QTest::newRow("plain file named .app") << "x.app" << QByteArray("") << false << true << "x.app";
+        QTest::newRow("folder named .APP") << "Tool.APP" << QByteArray() << false << true << "Tool.APP";
+        QTest::newRow("desktop entry") << "calc.desktop" << entry << false << true << "Calculator";
+        QTest::newRow("desktop entry without a name")
+            << "bare.desktop" << QByteArray("[Desktop Entry]\n") << false << true << "bare.desktop";
+        QTest::newRow("executable file") << "tool" << QByteArray("#!/bin/sh\n") << true << true << "tool";
+        QTest::newRow("document") << "notes.txt" << QByteArray("x") << false << false << "notes.txt";
+        QTest::newRow("folder") << "Stuff" << QByteArray() << false << false << "Stuff";
+    }
+    void whatCountsAsAnApplication() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executable);
+        QFETCH(bool, application);
+        QFETCH(QString, listed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (content.isNull()) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            file.close();
+            if (executable) QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+        }
+        QCOMPARE(Applications::IsApplication(path), application);
+        QCOMPARE(Applications::DisplayName(path), listed);
+    }
+
+    void emptyingTheListTellsThatNoRowIsSelected() {
+        auto list = MakeList({"a", "b"});
+        list->SetListIndex(1);
+        QSignalSpy changes(list.get(), &QTreeWidget::itemSelectionChanged);
+        list->DeleteAllRows();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(list->ListIndex(), -1);
+    }
+
+    // ---- The lists of the running program ----
+
+    void dropsAddTheFirstItemOfTheirKind_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("items"); // "dir/" a folder, "-" an item that is not there
+        QTest::addColumn<QStringList>("added"); // name and path of the row added, or nothing
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<QString>("message");
+        const QString notFound = "An error occured\n\nThe file could not be found.";
+        QTest::newRow("folder, then a file") << "ListboxB1" << QStringList{"Projects/", "notes.txt"}
+                                             << QStringList{"Projects", "Projects"} << 0 << "";
+        QTest::newRow("file on the Open list")
+            << "ListboxB1" << QStringList{"notes.txt", "Projects/"} << QStringList{} << 0 << "";
+        QTest::newRow("vanished folder")
+            << "ListboxB1" << QStringList{"-Gone/"} << QStringList{} << 0 << notFound;
+        QTest::newRow("plain file named x.app")
+            << "ListboxD1" << QStringList{"x.app", "notes.txt"} << QStringList{"x.app", "x.app"} << 0 << "";
+        QTest::newRow("desktop entry") << "ListboxD1" << QStringList{"calc.desktop"}
+                                       << QStringList{"Calculator", "calc.desktop"} << 0 << "";
+        QTest::newRow("document first on the Launch list")
+            << "ListboxD1" << QStringList{"notes.txt", "x.app"} << QStringList{} << 1 << "";
+        QTest::newRow("vanished application")
+            << "ListboxD1" << QStringList{"-gone.app"} << QStringList{} << 0 << notFound;
+        QTest::newRow("file on the Labels list")
+            << "ListboxE1" << QStringList{"notes.txt"} << QStringList{} << 0 << "";
+    }
+    void dropsAddTheFirstItemOfTheirKind() {
+        QFETCH(QString, list);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, added);
+        QFETCH(int, beeps);
+        QFETCH(QString, message);
+        Program program;
+        QVERIFY(program.launched);
+        const ItemList& l = ListNamed(list);
+        ListBox* box = Window1().*l.control;
+        program.Make("Projects");
+        program.Make("notes.txt", "x");
+        program.Make("x.app", "");
+        program.Make("calc.desktop", "[Desktop Entry]\nType=Application\nName=Calculator\nExec=calc\n");
+        QStringList paths;
+        for (const QString& item : items) {
+            const bool gone = item.startsWith('-');
+            const QString name = gone ? item.mid(1) : item;
+            if (gone) program.Make(name.chopped(name.endsWith('/') ? 1 : 0)); // there while dragged
+            paths << program.home.Path(name);
+        }
+        auto mime = UriList(paths);
+        const QPoint at(20, 20);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        if (items.first().startsWith('-')) QDir(program.home.Path(items.first().mid(1))).removeRecursively();
+        QDropEvent drop(QPointF(at), offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box->viewport(), &drop);
+
+        QCOMPARE(program.beeps, beeps);
+        QCOMPARE(program.dialogs.Messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+        const QStringList names = program.Column(l, Saved(l)[0]);
+        if (added.isEmpty()) {
+            QCOMPARE(names, QStringList{});
+            QCOMPARE(box->ListCount(), 0);
+        } else {
+            QCOMPARE(names, QStringList{added[0]});
+            QCOMPARE(program.Column(l, Saved(l)[1]), QStringList{program.home.Path(added[1])});
+            QCOMPARE(program.Column(l, Saved(l)[2]), QStringList{"0"});
+            QVERIFY(!program.Column(l, "theDate").first().isEmpty());
+            QVERIFY(!program.Column(l, "theTime").first().isEmpty());
+            QCOMPARE(box->ListCount(), 1); // reloaded at once, unticked, nothing selected
+            QCOMPARE(box->Cell(0, ListCell::Name), added[0]);
+            QVERIFY(!box->CellCheck(0, ListCell::Tick));
+            QCOMPARE(box->ListIndex(), -1);
+        }
+        if (list == "ListboxE1") {
+            // The label editor, where this build has it, holds the item; nothing is stored before a
+            // colour is chosen.
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == "Window1a") {
+                    QCOMPARE(window->findChild<QLineEdit*>("TextField1")->text(),
+                             QStringLiteral("notes.txt"));
+                    QCOMPARE(window->findChild<QLineEdit*>("TextField2")->text(), paths.first());
+                }
+        }
+    }
+
+    void sameItemDroppedTwiceGivesTwoRowsAndAFailedInsertIsSaidOnce() {
+        Program program;
+        QVERIFY(program.launched);
+        const ItemList& l = ItemLists()[kOpenList];
+        auto mime = UriList({program.Make("Projects")});
+        QVERIFY(Drag(*Window1().ListboxB1, mime.get(), QPoint(20, 20)).dropped);
+        QVERIFY(Drag(*Window1().ListboxB1, mime.get(), QPoint(20, 20)).dropped);
+        QCOMPARE(program.Column(l, "fName"), (QStringList{"Projects", "Projects"}));
+        QCOMPARE(Window1().ListboxB1->ListCount(), 2);
+
+        // The table is gone under the program's feet: the insert fails and is reported, once.
+        QVERIFY(OpenDatabase(program.home)->SQLExecute("DROP TABLE xFolders"));
+        QVERIFY(Drag(*Window1().ListboxB1, mime.get(), QPoint(20, 20)).dropped);
+        QCOMPARE(program.dialogs.Messages().size(), 1);
+        QVERIFY2(program.dialogs.Messages()[0].startsWith("Database Error: 1\n\nno such table: xFolders"),
+                 qPrintable(program.dialogs.Messages()[0]));
+    }
+
+    void deleteKeyRemovesTheSelectedRowByItsIdAfterAsking_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("mirror");
+        for (const ItemList& l : ItemLists()) {
+            QTest::addRow("%s asking", l.name) << QString::fromLatin1(l.name) << "1";
+            QTest::addRow("%s mirror never set", l.name) << QString::fromLatin1(l.name) << "";
+        }
+    }
+    void deleteKeyRemovesTheSelectedRowByItsIdAfterAsking() {
+        QFETCH(QString, list);
+        QFETCH(QString, mirror);
+        Program program;
+        QVERIFY(program.launched);
+        const ItemList& l = ListNamed(list);
+        ListBox* box = Window1().*l.control;
+        // Three rows with one row key, as when added within the same second.
+        program.AddRows(l, {{"a", "/p/a", "0", "1"}, {"b", "/p/b", "0", "2"}, {"c", "/p/c", "0", "3"}});
+        QCOMPARE(box->ListCount(), 3);
+        (WindowP().*l.confirmDeletion)->setText(mirror);
+        box->SetCellCheck(0, ListCell::Tick, true); // a tick not yet saved
+        box->setFocus();
+        box->SetListIndex(1);
+
+        if (mirror == "1") {
+            program.dialogs.answers = {"No"};
+            QTest::keyClick(box, Qt::Key_Delete);
+            QCOMPARE(program.dialogs.shown.size(), 1);
+            const DialogText& asked = program.dialogs.shown[0];
+            QCOMPARE(asked.message, QStringLiteral("Delete '/p/b' ?"));
+            QCOMPARE(asked.explanation, QStringLiteral("Once deleted, you cannot recover it."));
+            QCOMPARE(asked.buttons, (QStringList{"Yes", "No"})); // "Yes" the default
+            QVERIFY(asked.caution);
+            QCOMPARE(program.Column(l, Saved(l)[0]), (QStringList{"a", "b", "c"}));
+            QCOMPARE(box->ListCount(), 3);
+            QVERIFY(box->CellCheck(0, ListCell::Tick)); // not reloaded: the tick stays
+            QCOMPARE(box->ListIndex(), 1);
+        }
+        QTest::keyClick(box, Qt::Key_Backspace); // the Mac's delete key; "Yes" is the default answer
+        QCOMPARE(program.dialogs.shown.size(), mirror == "1" ? 2 : 0);
+        QCOMPARE(program.Column(l, Saved(l)[0]), (QStringList{"a", "c"})); // only the selected row
+        QCOMPARE(box->ListCount(), 2);
+        QCOMPARE(box->ListIndex(), -1);
+        QVERIFY(!box->CellCheck(0, ListCell::Tick)); // reloaded: the unsaved tick is gone
+        QCOMPARE((Window1().*l.pathField)->text(), QString());
+
+        QTest::keyClick(box, Qt::Key_Delete); // no row selected: nothing
+        QCOMPARE(program.Column(l, Saved(l)[0]), (QStringList{"a", "c"}));
+    }
+
+    void removeAllEmptiesOneListAfterAsking_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("Open") << "ListboxB1"
+                              << "Delete all folder profiles?";
+        QTest::newRow("Launch") << "ListboxD1"
+                                << "Delete all application profiles?";
+        QTest::newRow("Labels") << "ListboxE1"
+                                << "Delete all file profiles?";
+        QTest::newRow("URLs") << "ListboxG1"
+                              << "Delete all URL profiles?";
+    }
+    void removeAllEmptiesOneListAfterAsking() {
+        QFETCH(QString, list);
+        QFETCH(QString, question);
+        Program program;
+        QVERIFY(program.launched);
+        for (const ItemList& l : ItemLists())
+            program.AddRows(l, {{"a", "/p/a", "1", "1"}, {"b", "/p/b", "0", "2"}});
+        const ItemList& l = ListNamed(list);
+        QPushButton* button = Window1().*l.removeAll;
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 400); // Timer1: the list has rows
+
+        (WindowP().*l.confirmDeletion)->setText("1");
+        program.dialogs.answers = {"No"};
+        button->click();
+        QCOMPARE(program.dialogs.shown.size(), 1);
+        QCOMPARE(program.dialogs.shown[0].message, question);
+        QCOMPARE(program.dialogs.shown[0].explanation,
+                 QStringLiteral("Once deleted, you cannot recover them."));
+        QCOMPARE(program.dialogs.shown[0].buttons, (QStringList{"Yes", "No"}));
+        QVERIFY(program.dialogs.shown[0].caution);
+        QCOMPARE(program.Column(l, Saved(l)[0]).size(), 2);
+
+        button->click(); // "Yes"
+        QCOMPARE(program.Column(l, Saved(l)[0]), QStringList{});
+        QCOMPARE((Window1().*l.control)->ListCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!button->isEnabled(), 400);
+        for (const ItemList& other : ItemLists()) {
+            if (&other == &l) continue;
+            QCOMPARE(program.Column(other, Saved(other)[0]).size(), 2);
+            QVERIFY((Window1().*other.removeAll)->isEnabled());
+        }
+
+        (WindowP().*l.confirmDeletion)->setText("0"); // asks no more
+        program.AddRows(l, {{"c", "/p/c", "0", "4"}});
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 400);
+        button->click();
+        QCOMPARE(program.dialogs.shown.size(), 2);
+        QCOMPARE(program.Column(l, Saved(l)[0]), QStringList{});
+    }
+
+    void rowPicturesFollowTheItemsWithinOneTick() {
+        Program program;
+        QVERIFY(program.launched);
+        const QString folder = program.Make("Projects"), app = program.Make("x.app", ""),
+                      labelled = program.Make("notes.txt", "x");
+        program.AddRows(ItemLists()[kOpenList], {{"Projects", folder}, {"none", ""}});
+        program.AddRows(ItemLists()[kLaunchList], {{"x", app}, {"gone", program.home.Path("gone.app")}});
+        program.AddRows(ItemLists()[kLabelsList], {{"n", labelled, "0", "0"},
+                                                   {"n", labelled, "0", "8"},
+                                                   {"g", program.home.Path("gone"), "0", "3"}});
+        program.AddRows(ItemLists()[kUrlsList], {{"site", "example.invalid"}});
+        class Window1& w = Window1();
+        const int tick = 600; // the timers' period and a little
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18(), tick);
+        QVERIFY(Folder18());
+        QCOMPARE(w.ListboxB1->RowPicture(1), nullptr); // no path: no picture
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxD1->RowPicture(0), App18(), tick);
+        QCOMPARE(w.ListboxD1->RowPicture(1), App18x());
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxE1->RowPicture(0), Color0_18(), tick);
+        QCOMPARE(w.ListboxE1->RowPicture(1), nullptr); // colour "8": unchanged
+        QCOMPARE(w.ListboxE1->RowPicture(2), ColorX_18());
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxG1->RowPicture(0), Globel18(), tick);
+
+        QVERIFY(QDir(folder).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18x(), tick);
+        QVERIFY(QDir().mkdir(folder));
+        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18(), tick);
+    }
+
+    void selectionShowsThePathAndTheLabelSwatch() {
+        Program program;
+        QVERIFY(program.launched);
+        const QString x = program.Make("x.txt", "x"), y = program.Make("y.txt", "y"),
+                      z = program.Make("z.txt", "z");
+        program.SetLabel(x, "3");
+        program.SetLabel(z, "3");
+        program.SetLabel(y, "9");
+        program.AddRows(ItemLists()[kLabelsList], {{"x", x, "0", "3"},
+                                                   {"gone", program.home.Path("gone.txt"), "0", "3"},
+                                                   {"z", z, "0", "3"},
+                                                   {"y", y, "0", "9"}});
+        class Window1& w = Window1();
+        auto swatch = [&] { return w.ColorCanvasE0->pixmap().cacheKey(); };
+        QVERIFY(Label3() && LabelX());
+
+        w.ListboxE1->SetListIndex(0);
+        QCOMPARE(w.TextFieldE1->text(), x);
+        QCOMPARE(w.TextFieldE1->toolTip(), x);
+        QCOMPARE(w.LabelFieldE1->text(), QStringLiteral("3"));
+        QCOMPARE(swatch(), Label3()->cacheKey());
+        QCOMPARE(program.Log(), QStringList{"FolderLabel|" + x});
+
+        w.ListboxE1->SetListIndex(1); // the item is gone: LabelX, no script, the index kept
+        QCOMPARE(swatch(), LabelX()->cacheKey());
+        QCOMPARE(w.LabelFieldE1->text(), QStringLiteral("3"));
+        QCOMPARE(program.Log().size(), 1);
+
+        w.ListboxE1->SetListIndex(2); // the same index as before: the swatch still follows
+        QCOMPARE(swatch(), Label3()->cacheKey());
+
+        w.ListboxE1->SetListIndex(3); // an index that is no label: the swatch stays
+        QCOMPARE(w.LabelFieldE1->text(), QStringLiteral("9"));
+        QCOMPARE(swatch(), Label3()->cacheKey());
+
+        w.ListboxE1->SetListIndex(-1); // none selected: field empty, tag kept, swatch removed
+        QCOMPARE(w.TextFieldE1->text(), QString());
+        QCOMPARE(w.TextFieldE1->toolTip(), y);
+        QVERIFY(w.ColorCanvasE0->pixmap().isNull());
+    }
+
+    void contextualCommandsActOnTheRowUnderThePointer() {
+        Program program;
+        QVERIFY(program.launched);
+        const QString a = program.Make("Apps/a.app", ""), b = program.Make("Apps/b.app", "");
+        program.AddRows(ItemLists()[kLaunchList],
+                        {{"a", a}, {"b", b}, {"gone", program.home.Path("gone.app")}});
+        ListBox* list = Window1().ListboxD1;
+        QMenu* menu = MenuItem("List2Menu")->menu();
+        list->SetListIndex(0);
+
+        RightClick(list, RowCentre(*list, 1));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(list->ListIndex(), 1);
+        QVERIFY(MenuItem("List2Launch")->isEnabled());
+        Hide(menu); // as a chosen item hides its menu before it acts
+        MenuItem("List2Launch")->trigger();
+        QCOMPARE(program.Log(1), QStringList{"xdg-open|" + b});
+
+        program.ClearLog();
+        MenuItem("List2Show")->trigger(); // no file manager answers: the parent folder opens
+        QCOMPARE(program.Log(1), QStringList{"xdg-open|" + program.home.Path("Apps")});
+
+        program.ClearLog();
+        Choose(list, 2, "List2Menu", "List2Launch"); // an item that is gone: nothing at all
+        Choose(list, 2, "List2Menu", "List2Show");
+        QCOMPARE(program.Log(), QStringList{});
+
+        // A click below the rows keeps the selection; a contextual click on an empty list still pops up.
+        RightClick(list, QPoint(100, 250));
+        QTRY_VERIFY(menu->isVisible());
+        Hide(menu);
+        QCOMPARE(list->ListIndex(), 2);
+        RightClick(Window1().ListboxB1, QPoint(100, 100));
+        QTRY_VERIFY(MenuItem("List1Menu")->menu()->isVisible());
+        QVERIFY(!MenuItem("List1Open")->isEnabled());
+        Hide(MenuItem("List1Menu")->menu());
+    }
+
+    void accessUrlOpensTheStoredTextButNeverAnOption() {
+        Program program;
+        QVERIFY(program.launched);
+        program.AddRows(ItemLists()[kUrlsList],
+                        {{"option", "-x"}, {"site", "example.invalid/a b?q='1'&r=$(x)"}, {"empty", ""}});
+        ListBox* list = Window1().ListboxG1;
+        for (int row : {0, 2}) {
+            list->SetListIndex(row);
+            QVERIFY(!Window1().List4AccessURL_Action());
+        }
+        QCOMPARE(program.Log(), QStringList{});
+        Choose(list, 1, "List4Menu", "List4AccessURL");
+        QCOMPARE(program.Log(1),
+                 QStringList{"xdg-open|example.invalid/a b?q='1'&r=$(x)"}); // unchanged, no scheme added
+    }
+};
+
+TREVINDO_TEST_MAIN(TestLists)
+#include "test_lists.moc"
