@@ -464,11 +464,24 @@ private slots:
     // The whole road with real processes: an instance of the program whose Close has "Require
     // restart" on starts the bundle's helper and quits; the helper starts the program once, only after
     // the old instance has ended, and the new instance finds the position written at the quit.
+    // A key given through the environment leaves it at start, yet the new instance must open the same
+    // database with it.
+    void relaunchStartsTheProgramAgain_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("built-in key") << QByteArray();
+        QTest::newRow("key from the environment") << QByteArray("an\xc3\xb6ther key");
+    }
     void relaunchStartsTheProgramAgain() {
+        QFETCH(QByteArray, key);
         Home home;
         qputenv("TREVINDO_RESOURCES", (kBundle + "/Contents/Resources").toUtf8());
         qputenv("TREVINDO_TEST_LOG", home.Path("instances.txt").toUtf8());
         QProcess old;
+        if (!key.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TREVINDO_DB_KEY", QString::fromUtf8(key));
+            old.setProcessEnvironment(environment);
+        }
         // The helper and the new instance inherit the old one's output, which outlives it here.
         old.setStandardOutputFile(QProcess::nullDevice());
         old.setStandardErrorFile(QProcess::nullDevice());
