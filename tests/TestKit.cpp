@@ -45,6 +45,8 @@ void PrepareProcess() {
     static QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    // The tests run from the build tree, not from the bundle: the modules are those the build made.
+    if (qEnvironmentVariableIsEmpty("TREVINDO_MODULES")) qputenv("TREVINDO_MODULES", TREVINDO_BUILD_MODULES);
 }
 
 // QtTest installs its own message handler when it starts running the tests; ours goes in front of it

@@ -888,6 +888,32 @@ private slots:
         QVERIFY(dialogs.shown.isEmpty());
     }
 
+    void missingModulesLeaveTheirFeaturesOut() {
+        // A bundle without its modules: the chime, the update check and the bus call are left out, and
+        // nothing else changes; the reveal opens the item's folder as it does without a bus.
+        Bundle bundle;
+        QTemporaryDir noModules;
+        qputenv("TREVINDO_MODULES", noModules.path().toUtf8());
+        auto restore = qScopeGuard([] { qputenv("TREVINDO_MODULES", TREVINDO_BUILD_MODULES); });
+        bundle.home.WritePreferences("\n\n1\n\n\n\n\n\n\n1\n"); // check for updates, sound the chime
+        MakeChime(bundle.Resources() + "/KeenBell13.wav");
+        LoopbackServer server(200, "9.9.9");
+        qputenv("TREVINDO_UPDATE_URL", server.Url().toUtf8());
+        Dialogs dialogs;
+        QVERIFY(!Launch());
+        QVERIFY(App().MySound1); // the chime is there; only its player is missing
+        Window1().RunButton1->click();
+        QCOMPARE(bundle.Log(), kOffs);
+        bundle.ClearLog();
+        const QString item = bundle.home.Path("A Folder/an item.txt");
+        MakeFile(item);
+        DesktopServices::Reveal(item);
+        QCOMPARE(bundle.LogOf(1), QStringList{"xdg-open|" + bundle.home.Path("A Folder")});
+        QTest::qWait(300);
+        QCOMPARE(server.Requests(), 0);
+        QVERIFY(dialogs.shown.isEmpty());
+    }
+
     void pushDuringRun() {
         // A push while the busy flag says a run is in progress starts nothing.
         Bundle bundle;

@@ -815,6 +815,32 @@ private slots:
         QCOMPARE(list.ListIndex(), -1);
     }
 
+    // Rows added in one go hold what rows written cell by cell hold, after the rows already there.
+    void listBoxAddsRowsInOneGo() {
+        ListBox list(3);
+        list.AddRow("first");
+        QStringList wide;
+        for (int i = 0; i < 6; ++i)
+            wide << QString::number(i);
+        list.AddRows({wide, {"short"}, {}});
+        QCOMPARE(list.ListCount(), 4);
+        QCOMPARE(list.Cell(0, 0), QStringLiteral("first"));
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(list.Cell(1, i), wide[i]);
+        QCOMPARE(list.CellCount(1), 6);
+        QCOMPARE(list.Cell(2, 0), QStringLiteral("short"));
+        QCOMPARE(list.Cell(2, 1), QString());
+        QCOMPARE(list.CellCount(2), 3);
+        QCOMPARE(list.CellCount(3), 3);
+        list.SetCell(3, 4, "later"); // a row added in one go grows as any other
+        QCOMPARE(list.Cell(3, 4), QStringLiteral("later"));
+        list.SetSortedColumn(0, Qt::DescendingOrder);
+        list.Sort();
+        QCOMPARE(list.Cell(0, 0), QStringLiteral("short"));
+        QCOMPARE(list.Cell(2, 0), QStringLiteral("0"));
+        QCOMPARE(list.Cell(2, 5), QStringLiteral("5")); // hidden cells travel with their row
+    }
+
     void numberConversions_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("value");

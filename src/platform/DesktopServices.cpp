@@ -1,18 +1,12 @@
 #include "platform/DesktopServices.h"
 
+#include "platform/ModuleInterfaces.h"
+#include "platform/Modules.h"
 #include "platform/Process.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 #include <cerrno>
-
-#ifndef Q_OS_MACOS
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#endif
 
 namespace {
 
@@ -79,23 +73,11 @@ void Reveal(const QString& path) {
     StartOpener({QStringLiteral("-R"), path});
 #else
     const QString parent = QFileInfo(path).absolutePath();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    // The bus call comes with the session-bus module; without it, as without a bus, the folder opens.
+    // Only a refused call falls back to the parent folder later.
+    ModuleShowItems* showItems = Modules::Find<ModuleShowItems>(kDBusModule, kDBusShowItemsEntry);
+    if (!showItems || !showItems({QUrl::fromLocalFile(path).toString()}, [parent] { Launch(parent); }))
         Launch(parent);
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    // Asked without waiting: a file manager started by the call can take a while to answer, and the
-    // window should not freeze meanwhile. Only a refused call falls back to the parent folder.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, QCoreApplication::instance(),
-                     [parent](QDBusPendingCallWatcher* w) {
-                         if (QDBusPendingReply<>(*w).isError()) Launch(parent);
-                         w->deleteLater();
-                     });
 #endif
 }
 

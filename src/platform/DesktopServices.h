@@ -23,7 +23,8 @@ void Launch(const QString& path);
 // document) goes to the opener, which would open a desktop entry or a program in an editor.
 void LaunchApplication(const QString& path);
 // Shows the item selected in the file manager: the file manager's ShowItems call on the session bus,
-// or, where no file manager answers it, the item's parent folder opened.
+// or, where no file manager answers it (or the session-bus module is missing), the item's parent
+// folder opened.
 void Reveal(const QString& path);
 
 } // namespace DesktopServices

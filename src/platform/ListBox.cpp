@@ -111,6 +111,20 @@ int ListBox::AddRow(const QString& first) {
     return topLevelItemCount() - 1;
 }
 
+void ListBox::AddRows(const QList<QStringList>& rows) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const QStringList& cells : rows) {
+        auto* item = new ListRow;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+        for (int column = 0; column < shown_ && column < cells.size(); ++column)
+            item->setText(column, cells[column]);
+        if (cells.size() > shown_) item->hidden = cells.mid(shown_);
+        items.append(item);
+    }
+    addTopLevelItems(items);
+}
+
 void ListBox::RemoveRow(int row) {
     delete takeTopLevelItem(row);
 }

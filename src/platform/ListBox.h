@@ -30,6 +30,9 @@ public:
 
     // Adds a row whose cell 0 holds the text; returns its index.
     int AddRow(const QString& first);
+    // Adds rows at the end, each holding the given cells (shown and hidden), in one change of the list:
+    // a loader's thousands of rows are not inserted, and their storage not grown, one by one.
+    void AddRows(const QList<QStringList>& rows);
     void RemoveRow(int row);
     void DeleteAllRows();
 

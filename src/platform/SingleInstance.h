@@ -5,12 +5,14 @@
 #include <QString>
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One running instance per user. The first launch holds a lock file in the user's runtime folder
 // (XDG_RUNTIME_DIR) and listens on a local socket beside it; a later launch finds the lock taken,
 // asks the running instance through the socket to come to the front, and ends. Without it two copies
-// would auto-run every action twice and write the preferences over each other.
+// would auto-run every action twice and write the preferences over each other. The socket is a plain
+// Unix-domain socket watched by the event loop: Qt's local sockets would bring the network libraries
+// into start-up for a one-line request.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -43,10 +45,12 @@ signals:
 
 private:
     void Accept();
+    void StopListening();
 
     QString lockPath_;
     QString socketPath_;
     QLockFile lock_;
-    std::unique_ptr<QLocalServer> server_;
+    int server_ = -1; // the listening socket
+    std::unique_ptr<QSocketNotifier> serverNotifier_;
     bool claimed_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/Sound.h"
 
-#include <QSoundEffect>
+#include "platform/ModuleInterfaces.h"
+#include "platform/Modules.h"
 
 Sound::Sound(const QUrl& source) : source_(source) {}
 
@@ -8,8 +9,10 @@ Sound::~Sound() = default;
 
 void Sound::play() {
     if (!effect_) {
-        effect_ = std::make_unique<QSoundEffect>();
-        effect_->setSource(source_);
+        MakeModuleSound* make = Modules::Find<MakeModuleSound>(kSoundModule, kSoundEntry);
+        if (!make) return;
+        effect_.reset(make(source_));
+        if (!effect_) return;
     }
-    effect_->play();
+    effect_->Play();
 }

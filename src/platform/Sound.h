@@ -3,11 +3,12 @@
 #include <QUrl>
 #include <memory>
 
-class QSoundEffect;
+class ModuleSound;
 
-// A short sound from a WAV file. The effect that plays it, and with it the audio backend and its
-// connection to the sound server, is made at the first play: a launch that never plays the sound
-// never loads them. Whether the sound is there is for its owner to decide from the file.
+// A short sound from a WAV file. What plays it, the audio libraries and their connection to the sound
+// server, comes with the sound module at the first play: a launch that never plays the sound never
+// loads them. Whether the sound is there is for its owner to decide from the file; without the sound
+// module it plays nothing.
 class Sound {
 public:
     explicit Sound(const QUrl& source);
@@ -21,5 +22,5 @@ public:
 
 private:
     QUrl source_;
-    std::unique_ptr<QSoundEffect> effect_;
+    std::unique_ptr<ModuleSound> effect_;
 };

@@ -74,11 +74,15 @@ void Window1::PopulateListBox(ListBox* list, RecordSet* records) {
     if (!records) return;
     const bool updates = list->updatesEnabled();
     list->setUpdatesEnabled(false);
+    QList<QStringList> rows;
+    rows.reserve(records->RecordCount());
     for (; !records->AtEnd(); records->MoveNext()) {
-        const int row = list->AddRow(QString());
+        QStringList& cells = rows.emplace_back();
+        cells.reserve(records->FieldCount());
         for (int i = 0; i < records->FieldCount(); ++i)
-            list->SetCell(row, i, records->Field(i));
+            cells.append(records->Field(i));
     }
+    list->AddRows(rows);
     if (list->SortedColumn() > -1) list->Sort();
     list->setUpdatesEnabled(updates);
 }

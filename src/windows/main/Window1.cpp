@@ -10,6 +10,8 @@
 #include "platform/DesktopServices.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
+#include "platform/ModuleInterfaces.h"
+#include "platform/Modules.h"
 #include "platform/Numbers.h"
 #include "platform/Screens.h"
 #include "resources/Pictures.h"
@@ -28,8 +30,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -444,27 +444,23 @@ bool Window1::HelpMail_Action() {
 // ---- Update check ----
 
 void Window1::StartUpdateCheck() {
-    // Made here and not with the window: the network libraries cost start-up time and memory, and
-    // most launches never check.
+    // Made here and not with the window: the network libraries, which come with the network module,
+    // cost start-up time and memory, and most launches never check. Without the module there is no
+    // check.
     if (!UpdateCheck) {
-        UpdateCheck = new QNetworkAccessManager(this);
-        UpdateCheck->setObjectName(QStringLiteral("UpdateCheck"));
-        connect(UpdateCheck, &QNetworkAccessManager::finished, this, &Window1::UpdateCheckFinished);
+        MakeModuleHttp* make = Modules::Find<MakeModuleHttp>(kNetworkModule, kNetworkEntry);
+        if (!make) return;
+        UpdateCheck.reset(make());
+        if (!UpdateCheck) return;
     }
-    QNetworkRequest request{QUrl(BuildConfig::UpdateUrl())};
-    request.setTransferTimeout(10000); // a server that never answers must not leave a request hanging
-    UpdateCheck->get(request);
-}
-
-void Window1::UpdateCheckFinished(QNetworkReply* reply) {
-    reply->deleteLater();
-    // Any answer of the server counts as a page, whatever its status; only a failure to get one is an
-    // error.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        UpdateCheck_Error();
-        return;
-    }
-    UpdateCheck_PageReceived(QString::fromUtf8(reply->readAll()));
+    // A server that never answers must not leave a request hanging. Any answer of the server counts as
+    // a page, whatever its status; only a failure to get one is an error.
+    UpdateCheck->Get(QUrl(BuildConfig::UpdateUrl()), 10000, [this](bool answered, const QByteArray& body) {
+        if (answered)
+            UpdateCheck_PageReceived(QString::fromUtf8(body));
+        else
+            UpdateCheck_Error();
+    });
 }
 
 void Window1::UpdateCheck_Error() {

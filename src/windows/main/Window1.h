@@ -6,14 +6,14 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class AutoRunThread;
 struct ItemList;
 class ListBox;
+class ModuleHttp;
 class QCheckBox;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -124,7 +124,7 @@ public:
     void ShowMyFolder(const QString& item);
 
     // ---- Update check ----
-    QNetworkAccessManager* UpdateCheck = nullptr; // made by the first update check
+    std::unique_ptr<ModuleHttp> UpdateCheck; // made by the first update check
     void StartUpdateCheck();
     void UpdateCheck_Error();
     void UpdateCheck_PageReceived(const QString& body);
@@ -278,7 +278,6 @@ protected:
 private:
     void BuildHiddenSurface();
     void BuildStartView();
-    void UpdateCheckFinished(QNetworkReply* reply);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Each settings page (windows/main/pages/) is built, opened and read for a run from its table.
