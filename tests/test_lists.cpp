@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 using namespace TestKit;
@@ -745,28 +746,95 @@ private slots:
         QVERIFY(program.launched);
         const QString folder = program.Make("Projects"), app = program.Make("x.app", ""),
                       labelled = program.Make("notes.txt", "x");
-        program.AddRows(ItemLists()[kOpenList], {{"Projects", folder}, {"none", ""}});
-        program.AddRows(ItemLists()[kLaunchList], {{"x", app}, {"gone", program.home.Path("gone.app")}});
-        program.AddRows(ItemLists()[kLabelsList], {{"n", labelled, "0", "0"},
-                                                   {"n", labelled, "0", "8"},
-                                                   {"g", program.home.Path("gone"), "0", "3"}});
-        program.AddRows(ItemLists()[kUrlsList], {{"site", "example.invalid"}});
         class Window1& w = Window1();
         const int tick = 600; // the timers' period and a little
+        // Each list on its page, where the user sees its pictures; its rows come after the page, so
+        // that the pictures come from the list's timer.
+        w.TabPanel1->setCurrentIndex(ItemLists()[kOpenList].page);
+        program.AddRows(ItemLists()[kOpenList], {{"Projects", folder}, {"none", ""}});
         QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18(), tick);
         QVERIFY(Folder18());
         QCOMPARE(w.ListboxB1->RowPicture(1), nullptr); // no path: no picture
+        w.TabPanel1->setCurrentIndex(ItemLists()[kLaunchList].page);
+        program.AddRows(ItemLists()[kLaunchList], {{"x", app}, {"gone", program.home.Path("gone.app")}});
         QTRY_COMPARE_WITH_TIMEOUT(w.ListboxD1->RowPicture(0), App18(), tick);
         QCOMPARE(w.ListboxD1->RowPicture(1), App18x());
+        w.TabPanel1->setCurrentIndex(ItemLists()[kLabelsList].page);
+        program.AddRows(ItemLists()[kLabelsList], {{"n", labelled, "0", "0"},
+                                                   {"n", labelled, "0", "8"},
+                                                   {"g", program.home.Path("gone"), "0", "3"}});
         QTRY_COMPARE_WITH_TIMEOUT(w.ListboxE1->RowPicture(0), Color0_18(), tick);
         QCOMPARE(w.ListboxE1->RowPicture(1), nullptr); // colour "8": unchanged
         QCOMPARE(w.ListboxE1->RowPicture(2), ColorX_18());
+        w.TabPanel1->setCurrentIndex(ItemLists()[kUrlsList].page);
+        program.AddRows(ItemLists()[kUrlsList], {{"site", "example.invalid"}});
         QTRY_COMPARE_WITH_TIMEOUT(w.ListboxG1->RowPicture(0), Globel18(), tick);
 
+        w.TabPanel1->setCurrentIndex(ItemLists()[kOpenList].page);
         QVERIFY(QDir(folder).removeRecursively());
         QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18x(), tick);
         QVERIFY(QDir().mkdir(folder));
         QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18(), tick);
+    }
+
+    // The timers look only at the rows the user can see; a row that comes into sight is brought up to
+    // date at once. Each case takes a row out of sight, lets its folder vanish, waits over a tick (the
+    // row still shows no missing picture: the ticks passed it over), then brings it back into sight
+    // and reads its picture at once, with no event in between that a tick could come through.
+    void rowsComingIntoSightGetTheirPicturesAtOnce() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        ListBox* list = w.ListboxB1;
+        const ItemList& open = ItemLists()[kOpenList];
+        QList<QStringList> rows;
+        for (int i = 0; i < 50; ++i) {
+            const QString name = QStringLiteral("f%1").arg(i, 2, 10, QChar(u'0'));
+            rows.append({name, program.Make(name)});
+        }
+        w.TabPanel1->setCurrentIndex(open.page);
+        program.AddRows(open, rows);
+        const int tick = 600; // the timers' period and a little
+        QTRY_COMPARE_WITH_TIMEOUT(list->RowPicture(0), Folder18(), tick);
+        QVERIFY(Folder18() && Folder18x());
+        const int height = list->height();
+        auto rowOf = [list](const QString& name) {
+            for (int row = 0; row < list->ListCount(); ++row)
+                if (list->Cell(row, ListCell::Name) == name) return row;
+            return -1;
+        };
+        auto clickHeading = [list](int column) {
+            QHeaderView* heading = list->header();
+            QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                              QPoint(heading->sectionViewportPosition(column) + 5, heading->height() / 2));
+        };
+        const struct {
+            const char* name;
+            const char* item; // its row goes out of sight and comes back
+            std::function<void()> hide, reveal;
+        } cases[] = {
+            {"page switched to", "f00", [&] { w.TabPanel1->setCurrentIndex(0); },
+             [&] { w.TabPanel1->setCurrentIndex(open.page); }},
+            {"window shown", "f01", [&] { w.hide(); }, [&] { w.show(); }},
+            {"scrolled into view", "f49", [&] { list->scrollToTop(); }, [&] { list->scrollToBottom(); }},
+            {"scrolled back", "f02", [&] { list->scrollToBottom(); }, [&] { list->scrollToTop(); }},
+            {"list grown", "f12", [&] { list->resize(list->width(), 100); },
+             [&] { list->resize(list->width(), height); }},
+            // The first click sorts by name as the rows stand; the second turns the order round.
+            {"sorted", "f48", [&] { clickHeading(ListCell::Name); }, [&] { clickHeading(ListCell::Name); }},
+        };
+        for (const auto& c : cases) {
+            const QString folder = program.home.Path(QString::fromLatin1(c.item));
+            c.hide();
+            QVERIFY2(QDir(folder).removeRecursively(), c.name);
+            QTest::qWait(tick);
+            QVERIFY2(list->RowPicture(rowOf(c.item)) != Folder18x(), c.name); // out of sight: passed over
+            c.reveal();
+            QVERIFY2(list->RowPicture(rowOf(c.item)) == Folder18x(), c.name);
+            QVERIFY(QDir().mkdir(folder));
+            QTRY_VERIFY2_WITH_TIMEOUT(list->RowPicture(rowOf(c.item)) == Folder18(), c.name, tick);
+            Activate(w);
+        }
     }
 
     void selectionShowsThePathAndTheLabelSwatch() {

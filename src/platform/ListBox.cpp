@@ -8,8 +8,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -186,8 +189,8 @@ void ListBox::SetCellCheck(int row, int column, bool checked) {
 
 void ListBox::SetRowPicture(int row, const QPixmap* picture) {
     ListRow* own = AsRow(Row(row));
-    // The timers set every row's picture twice a second; only a different picture touches the tree,
-    // so an idle list is not repainted.
+    // The timers set the shown rows' pictures twice a second; only a different picture touches the
+    // tree, so an idle list is not repainted.
     if (!own || own->picture == picture) return;
     own->picture = picture;
     own->setIcon(0, picture ? QIcon(*picture) : QIcon());
@@ -198,6 +201,16 @@ const QPixmap* ListBox::RowPicture(int row) const {
     return own ? own->picture : nullptr;
 }
 
+ListBox::RowRange ListBox::ShownRows() const {
+    if (!isVisible() || ListCount() == 0 || viewport()->height() <= 0) return {};
+    // Every row is kRowHeight high, so the scroll position alone says which rows are in the viewport,
+    // without laying out the items first.
+    const int offset = verticalScrollBar()->value();
+    const int first =
+        std::clamp(verticalScrollMode() == ScrollPerItem ? offset : offset / kRowHeight, 0, ListCount());
+    return {first, std::min(ListCount(), first + viewport()->height() / kRowHeight + 2)};
+}
+
 void ListBox::SetSortedColumn(int column, Qt::SortOrder order) {
     sortedColumn_ = column;
     sortOrder_ = order;
@@ -206,7 +219,9 @@ void ListBox::SetSortedColumn(int column, Qt::SortOrder order) {
 }
 
 void ListBox::Sort() {
-    if (sortedColumn_ >= 0 && sortedColumn_ < shown_) sortItems(sortedColumn_, sortOrder_);
+    if (sortedColumn_ < 0 || sortedColumn_ >= shown_) return;
+    sortItems(sortedColumn_, sortOrder_);
+    emit ShownRowsChanged();
 }
 
 void ListBox::HeadingClicked(int column) {
@@ -239,6 +254,23 @@ void ListBox::paintEvent(QPaintEvent* event) {
     }
     if (dropLine_ >= 0)
         painter.fillRect(QRect(0, dropLine_ - 1, viewport()->width(), 2), palette().highlight());
+}
+
+// ---- What the user can see ----
+
+void ListBox::showEvent(QShowEvent* event) {
+    QTreeWidget::showEvent(event);
+    emit ShownRowsChanged(); // its page or its window has just been shown
+}
+
+void ListBox::resizeEvent(QResizeEvent* event) { // the viewport's size
+    QTreeWidget::resizeEvent(event);
+    if (event->size().height() != event->oldSize().height()) emit ShownRowsChanged();
+}
+
+void ListBox::scrollContentsBy(int dx, int dy) {
+    QTreeWidget::scrollContentsBy(dx, dy);
+    if (dy != 0) emit ShownRowsChanged();
 }
 
 // ---- Keys and contextual clicks ----
@@ -361,6 +393,7 @@ void ListBox::dropEvent(QDropEvent* event) {
         QTreeWidgetItem* item = takeTopLevelItem(from); // the same row object, hidden cells and all
         insertTopLevelItem(to, item);
         setCurrentItem(item);
+        emit ShownRowsChanged();
         return;
     }
     // The drag was taken when it entered; an item that has vanished since is still offered, so that

@@ -50,6 +50,15 @@ public:
     void SetRowPicture(int row, const QPixmap* picture);
     const QPixmap* RowPicture(int row) const;
 
+    // The rows that the user can see: those within the viewport while the list is visible (its page
+    // shown, its window shown), from `first` up to before `end`; none while the list is not visible.
+    // It may take in a row or two beyond the viewport's edges.
+    struct RowRange {
+        int first = 0;
+        int end = 0;
+    };
+    RowRange ShownRows() const;
+
     // The column the list is sorted by, -1 for none.
     int SortedColumn() const { return sortedColumn_; }
     void SetSortedColumn(int column, Qt::SortOrder order = Qt::AscendingOrder);
@@ -74,11 +83,17 @@ signals:
     // A contextual click (the secondary button, or the keyboard's menu key) at this screen point. The
     // row under the pointer is selected first; a click below the rows leaves the selection as it is.
     void ContextualClick(const QPoint& globalPos);
+    // Other rows may have come into sight: the list was shown, scrolled, resized, sorted or had a
+    // row moved.
+    void ShownRowsChanged();
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -42,12 +42,17 @@ bool ItemExists(const QString& path) {
     return QDir::isAbsolutePath(path) && QFileInfo::exists(path);
 }
 
-// Sets each row's picture from whether its item is still there: `present` gives the picture of a row
-// whose item exists, or nothing to leave the picture as it is. A row without a path keeps its picture.
+// Sets the picture of each row that the user can see from whether its item is still there: `present`
+// gives the picture of a row whose item exists, or nothing to leave the picture as it is. A row without
+// a path keeps its picture. Looking up every row of a long list twice a second would keep the program
+// busy while it sits idle; a row that comes into sight is brought up to date at once instead (the list
+// says so), so a picture the user sees is never older than a tick.
 // The pictures are looked up once per tick, not per row: a picture missing from the bundle is looked
 // for again at every call of its accessor.
 template <typename Present> void SetStatusPictures(ListBox* list, const QPixmap* missing, Present present) {
-    for (int row = 0; row < list->ListCount(); ++row) { // the count read afresh before every row
+    const ListBox::RowRange shown = list->ShownRows();
+    // The count read afresh before every row.
+    for (int row = shown.first; row < shown.end && row < list->ListCount(); ++row) {
         const QString path = list->Cell(row, ListCell::Address);
         if (path.isEmpty()) continue;
         if (!ItemExists(path)) {

@@ -27,6 +27,8 @@ void Window1::BuildListPages() {
         if (l.dropObject) connect(list, &ListBox::DropObject, this, l.dropObject);
         connect(list, &ListBox::DeleteKey, this, l.keyDown);
         connect(list, &ListBox::ContextualClick, this, l.mouseDown);
+        // Rows that come into sight get their pictures at once, not at the next tick.
+        connect(list, &ListBox::ShownRowsChanged, this, l.timerAction);
         this->*l.control = list;
     }
     for (const ItemList& l : ItemLists()) {

@@ -82,7 +82,8 @@ public:
     // ---- Timers of the lists ----
     QTimer *Timer1 = nullptr, *Timer1B = nullptr, *Timer1D = nullptr, *Timer1E = nullptr, *Timer1G = nullptr;
     void Timer1_Action();
-    // The row pictures: whether each row's item is still there (and, on the Labels list, its colour).
+    // The row pictures: on the rows in sight, whether each one's item is still there (and, on the
+    // Labels list, its colour); the URLs list's globe on every row.
     void Timer1B_Action();
     void Timer1D_Action();
     void Timer1E_Action();
