@@ -5,10 +5,6 @@
 
 namespace {
 
-bool IsDesktopEntry(const QFileInfo& item) {
-    return item.isFile() && item.fileName().endsWith(QLatin1String(".desktop"));
-}
-
 // The untranslated Name of the entry's main group, or the empty text.
 QString DesktopEntryName(const QString& path) {
     QFile file(path);
@@ -38,14 +34,19 @@ bool IsApplication(const QString& path) {
 #ifdef Q_OS_MACOS
     return false;
 #else
-    return IsDesktopEntry(item) || (item.isFile() && item.isExecutable());
+    return IsDesktopEntry(path) || (item.isFile() && item.isExecutable());
 #endif
+}
+
+bool IsDesktopEntry(const QString& path) {
+    const QFileInfo item(path);
+    return item.isFile() && item.fileName().endsWith(QLatin1String(".desktop"));
 }
 
 QString DisplayName(const QString& path) {
     const QFileInfo item(path);
 #ifndef Q_OS_MACOS
-    if (IsDesktopEntry(item))
+    if (IsDesktopEntry(path))
         if (const QString name = DesktopEntryName(path); !name.isEmpty()) return name;
 #endif
     return item.fileName();

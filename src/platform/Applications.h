@@ -10,6 +10,8 @@ namespace Applications {
 // Whether the item at this absolute path is an application. A name ending in ".app" counts whatever
 // the item is, since only the name is tested.
 bool IsApplication(const QString& path);
+// Whether the item is a desktop entry: a file whose name ends in ".desktop".
+bool IsDesktopEntry(const QString& path);
 // The name under which the application is listed: a desktop entry's Name, otherwise the item's name.
 QString DisplayName(const QString& path);
 

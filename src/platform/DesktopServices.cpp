@@ -1,5 +1,6 @@
 #include "platform/DesktopServices.h"
 
+#include "platform/Applications.h"
 #include "platform/ModuleInterfaces.h"
 #include "platform/Modules.h"
 #include "platform/Process.h"
@@ -55,11 +56,11 @@ void LaunchApplication(const QString& path) {
     Launch(path);
 #else
     if (ReadAsOption(path)) return;
-    const QFileInfo item(path);
-    if (item.isFile() && path.endsWith(QLatin1String(".desktop"))) {
+    if (Applications::IsDesktopEntry(path)) {
         LaunchDesktopEntry(path);
         return;
     }
+    const QFileInfo item(path);
     // A file that the system refuses to run as a program (a document with the executable bit, as
     // every file on some drives has) is a document after all.
     if (item.isFile() && item.isExecutable() && Process::Start(path, {}) != ENOEXEC) return;
