@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -161,6 +162,27 @@ QString ShellQuoted(const QString& text) {
     QString quoted = text;
     quoted.replace(u'\'', QLatin1String("'\\''"));
     return u'\'' + quoted + u'\'';
+}
+
+void WriteLoggingStub(const QString& file, const QString& name, const QString& logFile,
+                      const QByteArray& more) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile stub(file);
+    QVERIFY(stub.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stub.write("#!/bin/sh\nline=\"$$\t\"" + ShellQuoted(name).toUtf8() +
+               "\nfor a in \"$@\"; do line=\"$line\t$a\"; done\nprintf '%s\\n' \"$line\" >> " +
+               ShellQuoted(logFile).toUtf8() + "\n" + more);
+    stub.close();
+    QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+QStringList StubLog(const QString& logFile) {
+    QFile file(logFile);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        lines << line.section(u'\t', 1).replace(u'\t', u'|');
+    return lines;
 }
 
 int ZombieChildren() {

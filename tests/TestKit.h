@@ -81,6 +81,14 @@ void Quit();
 // The text as one word of a shell command, quoted.
 QString ShellQuoted(const QString& text);
 
+// Writes an executable stub program at `file` (making its folder) that appends one line to `logFile`: its
+// process id, its `name` and its arguments, separated by tabs and written at once, so that stubs running
+// side by side never mix their lines. Then it runs `more`, shell text (its output, say).
+void WriteLoggingStub(const QString& file, const QString& name, const QString& logFile,
+                      const QByteArray& more = {});
+// The lines of such a log in the order they were written, each the name and the arguments joined by "|".
+QStringList StubLog(const QString& logFile);
+
 // Children of this process that have ended and were never waited for.
 int ZombieChildren();
 

@@ -146,16 +146,10 @@ public:
     // A stub that logs its name and argv as one line (written at once, so that stubs running side by
     // side do not mix their lines), headed by its process id, then prints `output`.
     void WriteStub(const QString& file, const QString& name, const QByteArray& output = {}) const {
-        QFile stub(file);
-        QVERIFY(stub.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QByteArray text = "#!/bin/sh\nline=\"$$\t" + name.toUtf8() + "\"\n" +
-                          "for a in \"$@\"; do line=\"$line\t$a\"; done\n" + "printf '%s\\n' \"$line\" >> " +
-                          ShellQuoted(LogFile()).toUtf8() + "\n";
-        if (!output.isEmpty())
-            text += "printf '%s' " + ShellQuoted(QString::fromUtf8(output)).toUtf8() + "\n";
-        stub.write(text);
-        stub.close();
-        QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        WriteLoggingStub(file, name, LogFile(),
+                         output.isEmpty()
+                             ? QByteArray()
+                             : "printf '%s' " + ShellQuoted(QString::fromUtf8(output)).toUtf8() + "\n");
     }
 
     // What the stubs logged, in the order in which they were started (process ids rise with every

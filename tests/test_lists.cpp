@@ -188,15 +188,12 @@ public:
         waited.start();
         QStringList lines;
         do {
-            lines = QString::fromUtf8(home.ReadFile(home.Path("log.txt"))).split('\n', Qt::SkipEmptyParts);
+            lines = StubLog(home.Path("log.txt"));
             if (lines.size() >= expected) break;
             QTest::qWait(10);
         } while (waited.elapsed() < 5000);
         if (expected > 0) QTest::qWait(100); // and for any line that should not come
-        lines = QString::fromUtf8(home.ReadFile(home.Path("log.txt"))).split('\n', Qt::SkipEmptyParts);
-        for (QString& line : lines)
-            line.replace('\t', '|');
-        return lines;
+        return StubLog(home.Path("log.txt"));
     }
     void ClearLog() const { QFile::remove(home.Path("log.txt")); }
 
@@ -207,15 +204,7 @@ public:
 
 private:
     void WriteStub(const QString& file, const QString& name, const QByteArray& body = {}) const {
-        QFile stub(file);
-        QVERIFY(stub.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QString log = home.Path("log.txt");
-        log.replace("'", "'\\''");
-        stub.write("#!/bin/sh\nline=\"" + name.toUtf8() +
-                   "\"\nfor a in \"$@\"; do line=\"$line\t$a\"; done\n" + "printf '%s\\n' \"$line\" >> '" +
-                   log.toUtf8() + "'\n" + body);
-        stub.close();
-        QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        WriteLoggingStub(file, name, home.Path("log.txt"), body);
     }
     QByteArray path_;
 };

@@ -83,17 +83,13 @@ public:
     }
     ~StubBundle() { qunsetenv("TREVINDO_RESOURCES"); }
     void Stub(const QString& relative, const QString& name, const QByteArray& output = {}) const {
-        QDir().mkpath(QFileInfo(resources_ + "/" + relative).absolutePath());
-        WriteExecutable(resources_ + "/" + relative,
-                        "#!/bin/sh\nline=\"" + name.toUtf8() +
-                            "\"\nfor a in \"$@\"; do line=\"$line|$a\"; done\n" +
-                            "printf '%s\\n' \"$line\" >> \"$HOME/stubs.txt\"\n" +
-                            (output.isEmpty() ? QByteArray() : "printf '%s\\n' '" + output + "'\n"));
+        WriteLoggingStub(resources_ + "/" + relative, name, home_.Path("stubs.txt"),
+                         output.isEmpty()
+                             ? QByteArray()
+                             : "printf '%s\\n' " + ShellQuoted(QString::fromUtf8(output)).toUtf8() + "\n");
     }
     void StubHelper() const { Stub("Relaunch.app/Contents/MacOS/Relaunch", "Relaunch"); }
-    QStringList Log() const {
-        return QString::fromUtf8(home_.ReadFile(home_.Path("stubs.txt"))).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList Log() const { return StubLog(home_.Path("stubs.txt")); }
 
 private:
     const Home& home_;

@@ -63,24 +63,14 @@ public:
 
     // Only shell built-ins, so that a stub also works with PATH cut down to its own folder.
     void Write(const QString& file, const QString& name, const QByteArray& more = {}) const {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile stub(file);
-        QVERIFY(stub.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        stub.write("#!/bin/sh\nline=" + ShellQuoted(name).toUtf8() +
-                   "\nfor a in \"$@\"; do line=\"$line|$a\"; done\n"
-                   "printf '%s\\n' \"$line\" >> " +
-                   ShellQuoted(home.Path("log.txt")).toUtf8() + "\nexport -p > " +
-                   ShellQuoted(home.Path("Envs")).toUtf8() + "/$$\n" + more);
-        stub.close();
-        QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        WriteLoggingStub(file, name, home.Path("log.txt"),
+                         "export -p > " + ShellQuoted(home.Path("Envs")).toUtf8() + "/$$\n" + more);
     }
     void WriteTool(const QString& name, const QByteArray& more = {}) const {
         Write(Bin() + "/" + name, name, more);
     }
 
-    QStringList Log() const {
-        return QString::fromUtf8(home.ReadFile(home.Path("log.txt"))).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList Log() const { return StubLog(home.Path("log.txt")); }
     // The log once it has `lines` lines (children not waited for log when they get to it), sorted.
     QStringList SortedLogOf(int lines) const {
         (void)QTest::qWaitFor([&] { return Log().size() >= lines; }, 10000);
