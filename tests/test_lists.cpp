@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUrl>
 #include <functional>
@@ -770,6 +771,40 @@ private slots:
     // date at once. Each case takes a row out of sight, lets its folder vanish, waits over a tick (the
     // row still shows no missing picture: the ticks passed it over), then brings it back into sight
     // and reads its picture at once, with no event in between that a tick could come through.
+    // A list loaded while its page is not shown (as at start) has its rows, ticks and scroll range
+    // in order once the page is shown, and its ticks answer the keyboard.
+    void aListLoadedOutOfSightIsReadyWhenShown() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        ListBox* list = w.ListboxB1;
+        const ItemList& open = ItemLists()[kOpenList];
+        QList<QStringList> rows;
+        for (int i = 0; i < 60; ++i)
+            rows.append(QStringList{QStringLiteral("f%1").arg(i),
+                                    program.home.Path(QStringLiteral("f%1").arg(i)), i % 3 ? "0" : "1"});
+        w.TabPanel1->setCurrentIndex(0);
+        QVERIFY(!list->isVisible());
+        program.AddRows(open, rows);
+        QCOMPARE(list->ListCount(), 60);
+        for (int row = 0; row < 60; ++row)
+            QCOMPARE(list->CellCheck(row, ListCell::Tick), list->Cell(row, ListCell::Enabled) == "1");
+
+        w.TabPanel1->setCurrentIndex(open.page);
+        QVERIFY(list->isVisible());
+        QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        QVERIFY(list->header()->isVisible() && list->header()->height() > 0);
+        QVERIFY(list->viewport()->geometry().top() >= list->header()->height());
+        QCOMPARE(list->indexAt(RowCentre(*list, 1)).row(), 1);
+
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(1), ListCell::Tick);
+        const bool ticked = list->CellCheck(1, ListCell::Tick);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(list->CellCheck(1, ListCell::Tick), !ticked);
+        QCOMPARE(list->Cell(1, ListCell::Name), QString("f1"));
+    }
+
     void rowsComingIntoSightGetTheirPicturesAtOnce() {
         Program program;
         QVERIFY(program.launched);

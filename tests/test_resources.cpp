@@ -812,6 +812,29 @@ private slots:
         QCOMPARE(Folder18(), picture);
     }
 
+    // The start view's picture, decoded ahead on another thread, is the file's own; one that was
+    // missing while it was decoded is looked for again, like any picture.
+    void theBackgroundDecodedAheadIsTheFilesPicture_data() {
+        QTest::addColumn<bool>("missingAhead");
+        QTest::newRow("there") << false;
+        QTest::newRow("missing while decoded ahead") << true;
+    }
+    void theBackgroundDecodedAheadIsTheFilesPicture() {
+        QFETCH(bool, missingAhead);
+        Resources resources;
+        if (missingAhead) QVERIFY(QFile::remove(resources.Path("Background0.png")));
+        StartLoadingBackground0();
+        if (missingAhead) {
+            QVERIFY(!Background0());
+            resources.Restore("Background0.png");
+        }
+        const QPixmap* picture = Background0();
+        QVERIFY(picture);
+        QCOMPARE(picture->toImage().convertToFormat(QImage::Format_ARGB32),
+                 QImage(resources.Path("Background0.png")).convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(Background0(), picture);
+    }
+
     void aMaskIsDrawnAtItsOwnSize_data() {
         QTest::addColumn<QSize>("maskSize");
         QTest::addColumn<int>("clearColumns");   // white mask columns from the left; the rest black

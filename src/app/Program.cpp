@@ -5,16 +5,19 @@
 #include "core/Lifetime.h"
 #include "platform/ProgramSelf.h"
 #include "platform/SingleInstance.h"
+#include "resources/Pictures.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/AboutWindow.h"
 #include "windows/preferences/WindowP.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -54,11 +57,12 @@ void BringToFront() {
 }
 
 int Main(int argc, char* argv[], const std::function<void()>& started) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Trevindo"));
-    QApplication::setApplicationVersion(QStringLiteral(TREVINDO_VERSION));
-
-    SingleInstance instance(QApplication::applicationName());
+    QCoreApplication::setApplicationName(QStringLiteral("Trevindo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TREVINDO_VERSION));
+    // A later launch hands over before it loads anything of the interface, and the first one starts
+    // the key derivation, the longest step of start-up, before everything else; the derivation then
+    // overlaps everything up to the database's first use.
+    SingleInstance instance(QCoreApplication::applicationName());
     switch (instance.ClaimOrHandOver()) {
     case SingleInstance::Outcome::Claimed:
         break;
@@ -69,9 +73,15 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
                      qPrintable(instance.LockPath()));
         return 1;
     }
-    QObject::connect(&instance, &SingleInstance::Activated, &application, &BringToFront);
-    // The key derivation overlaps everything up to the database's first use.
     Startup::OpenDatabaseEarly();
+
+    QApplication application(argc, argv);
+    instance.Answer();
+    QObject::connect(&instance, &SingleInstance::Activated, &application, &BringToFront);
+    // The font database loads at the first text measured, and that takes a while: it loads meanwhile
+    // on another thread (the database is shared and locked), as does the start view's picture.
+    std::jthread fonts([] { QFontMetrics(QApplication::font()).horizontalAdvance(u'x'); });
+    StartLoadingBackground0();
     QuitAfterFirstPaint quitAfterFirstPaint;
     if (qEnvironmentVariableIsSet("TREVINDO_QUIT_AFTER_PAINT"))
         application.installEventFilter(&quitAfterFirstPaint);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <future>
+#include <thread>
 
 namespace SettingsDatabase {
 
@@ -20,6 +21,10 @@ constexpr int kDamaged = 11;
 struct Early {
     QString file;
     std::future<Opened> opened;
+    std::thread worker;
+    ~Early() {
+        if (worker.joinable()) worker.join();
+    }
 };
 Early* gEarly = nullptr;
 
@@ -70,7 +75,14 @@ Opened Open(const QString& file, const QByteArray& key) {
 
 void OpenEarly(const QString& file, const QByteArray& key) {
     if (gEarly || !QFileInfo::exists(file)) return;
-    Lifetime::Keep(gEarly, new Early{file, std::async(std::launch::async, Open, file, key)});
+    auto* early = new Early{file, {}, {}};
+    std::promise<Opened> promise;
+    early->opened = promise.get_future();
+    // The connection is handed over as soon as it is ready; the thread ends on its own meanwhile
+    // (ending it is not free: the crypto library tidies up after it) and is joined at the end.
+    early->worker = std::thread(
+        [file, key](std::promise<Opened> result) { result.set_value(Open(file, key)); }, std::move(promise));
+    Lifetime::Keep(gEarly, early);
 }
 
 Opened TakeOrOpen(const QString& file, const QByteArray& key) {

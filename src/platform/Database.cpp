@@ -40,7 +40,18 @@ int Bind(sqlite3_stmt* stmt, const QVariantList& params) {
 
 QString RecordSet::Field(int index) const {
     if (AtEnd() || index < 0 || index >= FieldCount()) return {};
-    return rows_[current_][size_t(index)].value_or(QString());
+    return rows_[current_][index];
+}
+
+QList<QStringList> RecordSet::TakeRecords() {
+    QList<QStringList> taken;
+    if (current_ == 0)
+        taken.swap(rows_);
+    else if (!AtEnd())
+        taken = rows_.mid(current_);
+    rows_.clear();
+    current_ = 0;
+    return taken;
 }
 
 int RecordSet::IndexOf(const QString& name) const {
@@ -60,7 +71,7 @@ void RecordSet::Edit() {
 void RecordSet::SetField(const QString& name, const QString& value) {
     const int i = IndexOf(name);
     if (AtEnd() || i < 0) return;
-    rows_[current_][size_t(i)] = value;
+    rows_[current_][i] = value;
     edits_.emplace_back(names_[i], value);
 }
 
@@ -78,7 +89,7 @@ bool RecordSet::Update() {
         sets << QStringLiteral("\"%1\"=?").arg(name);
         params << value;
     }
-    params << rows_[current_][size_t(idIndex)].value_or(QString()).toLongLong();
+    params << rows_[current_][idIndex].toLongLong();
     edits_.clear();
     return db_.SQLExecute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE ID=?").arg(table_, sets.join(u',')),
                           params);
@@ -212,13 +223,20 @@ bool Database::Run(const QString& sql, const QVariantList& params, RecordSet* in
     }
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
         if (!into) continue;
-        std::vector<std::optional<QString>> row(static_cast<size_t>(columns));
+        QStringList row;
+        row.reserve(columns);
         for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(s.stmt, c) == SQLITE_NULL) continue;
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, c));
-            row[size_t(c)] = QString::fromUtf8(bytes, sqlite3_column_bytes(s.stmt, c));
+            const QUtf8StringView text(bytes, bytes ? sqlite3_column_bytes(s.stmt, c) : 0);
+            // A value the same as the one above it shares that one's text: the flags, and often the
+            // dates, repeat down a list, and a long list then holds far fewer strings.
+            const QStringList* above = into->rows_.isEmpty() ? nullptr : &into->rows_.constLast();
+            if (above && QAnyStringView::equal((*above)[c], text))
+                row.append((*above)[c]);
+            else
+                row.append(text.toString());
         }
-        into->rows_.push_back(std::move(row));
+        into->rows_.append(std::move(row));
     }
     if (rc != SQLITE_DONE) {
         SetError(rc);

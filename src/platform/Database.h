@@ -33,6 +33,9 @@ public:
     // when it could not.
     bool Update();
     void Close() { rows_.clear(); }
+    // The records from the current one to the last, moved out (a list loads them without a copy);
+    // the record set is at its end afterwards.
+    QList<QStringList> TakeRecords();
 
 private:
     friend class Database;
@@ -41,9 +44,9 @@ private:
 
     Database& db_;
     QStringList names_;
-    QString table_; // the one table every column comes from, empty when not one
-    std::vector<std::vector<std::optional<QString>>> rows_;
-    size_t current_ = 0;
+    QString table_;           // the one table every column comes from, empty when not one
+    QList<QStringList> rows_; // a field without value holds the empty text
+    qsizetype current_ = 0;
     std::vector<QPair<QString, QString>> edits_;
 };
 

@@ -20,14 +20,46 @@ constexpr int kRowHeight = 18;
 // The drag of a row within its list; the data names the list and the row.
 const QString kRowFormat = QStringLiteral("application/x-trevindo-list-row");
 
-// A row with storage for the cells past the shown columns and the picture it shows. Every row that
-// the list holds is one of these: rows are only added by AddRow and only moved by the list's own drop,
-// never copied through the model (which would make plain items).
+// A row with its cells and the picture it shows. Every row that the list holds is one of these: rows
+// are only added by AddRow and AddRows and only moved by the list's own drop, never copied through the
+// model (which would make plain items). The cells live in the row as one list, the shown columns first
+// and then the hidden ones: the tree's own storage keeps an entry per cell, which made a long list
+// spend most of its loading allocating, and cannot hold text past the tree's column count.
 class ListRow : public QTreeWidgetItem {
 public:
     static constexpr int kType = QTreeWidgetItem::UserType + 1;
-    ListRow() : QTreeWidgetItem(kType) {}
-    QStringList hidden;
+    explicit ListRow(QStringList cells) : QTreeWidgetItem(kType), cells(std::move(cells)) {
+        setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+    }
+    QVariant data(int column, int role) const override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return column >= 0 && column < cells.size() ? QVariant(cells[column]) : QVariant();
+        if (role == Qt::CheckStateRole && column == checkColumn) return int(checkState);
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override {
+        if (column >= 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            SetCell(column, value.toString());
+        } else if (role == Qt::CheckStateRole && column >= 0 && (checkColumn < 0 || column == checkColumn)) {
+            // The one check box of a list row is kept here too, for the same reason as the cells.
+            checkColumn = value.isValid() ? column : -1;
+            checkState = static_cast<Qt::CheckState>(value.toInt());
+            emitDataChanged();
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+        }
+    }
+    void SetCell(int column, const QString& text) {
+        while (cells.size() <= column)
+            cells.append(QString());
+        if (cells[column] == text) return;
+        cells[column] = text;
+        // Hidden cells are not drawn: changing one leaves the list as it is.
+        if (QTreeWidget* tree = treeWidget(); tree && column < tree->columnCount()) emitDataChanged();
+    }
+    QStringList cells;
+    int checkColumn = -1;
+    Qt::CheckState checkState = Qt::Unchecked;
     const QPixmap* picture = nullptr;
 };
 
@@ -107,22 +139,22 @@ void ListBox::SetListIndex(int row) {
 }
 
 int ListBox::AddRow(const QString& first) {
-    auto* item = new ListRow;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-    item->setText(0, first);
-    addTopLevelItem(item);
+    addTopLevelItem(new ListRow({first}));
     return topLevelItemCount() - 1;
 }
 
-void ListBox::AddRows(const QList<QStringList>& rows) {
+void ListBox::AddRows(QList<QStringList> rows, int checkBoxColumn,
+                      const std::function<bool(const QStringList&)>& checked) {
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
-    for (const QStringList& cells : rows) {
-        auto* item = new ListRow;
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-        for (int column = 0; column < shown_ && column < cells.size(); ++column)
-            item->setText(column, cells[column]);
-        if (cells.size() > shown_) item->hidden = cells.mid(shown_);
+    for (QStringList& cells : rows) {
+        auto* item = new ListRow(std::move(cells));
+        // Set before the row is in the tree, where every change would be announced to the view.
+        if (checkBoxColumn >= 0 && checkBoxColumn < shown_) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(checkBoxColumn,
+                                checked && checked(item->cells) ? Qt::Checked : Qt::Unchecked);
+        }
         items.append(item);
     }
     addTopLevelItems(items);
@@ -142,31 +174,24 @@ void ListBox::DeleteAllRows() {
 QString ListBox::Cell(int row, int column) const {
     QTreeWidgetItem* item = Row(row);
     if (!item || column < 0) return {};
-    if (column < shown_) return item->text(column);
     ListRow* own = AsRow(item);
-    return own ? own->hidden.value(column - shown_) : QString();
+    return own ? own->cells.value(column) : column < shown_ ? item->text(column) : QString();
 }
 
 void ListBox::SetCell(int row, int column, const QString& text) {
     QTreeWidgetItem* item = Row(row);
     if (!item || column < 0) return;
-    if (column < shown_) {
+    if (ListRow* own = AsRow(item))
+        own->SetCell(column, text);
+    else if (column < shown_)
         item->setText(column, text);
-        return;
-    }
-    ListRow* own = AsRow(item);
-    if (!own) return;
-    QStringList& hidden = own->hidden;
-    while (hidden.size() <= column - shown_)
-        hidden.append(QString());
-    hidden[column - shown_] = text;
 }
 
 int ListBox::CellCount(int row) const {
     QTreeWidgetItem* item = Row(row);
     if (!item) return 0;
     ListRow* own = AsRow(item);
-    return shown_ + (own ? int(own->hidden.size()) : 0);
+    return own ? std::max(shown_, int(own->cells.size())) : shown_;
 }
 
 void ListBox::SetCellCheckBox(int row, int column) {
@@ -258,7 +283,20 @@ void ListBox::paintEvent(QPaintEvent* event) {
 
 // ---- What the user can see ----
 
+void ListBox::updateGeometries() {
+    // A list that is not shown (at start, all four lie on pages not shown) fits its heading and scroll
+    // bar when it is: fitting them lays out every row, and did so for thousands of rows per list
+    // before the window's first paint.
+    if (!isVisible()) {
+        geometriesPending_ = true;
+        return;
+    }
+    geometriesPending_ = false;
+    QTreeWidget::updateGeometries();
+}
+
 void ListBox::showEvent(QShowEvent* event) {
+    if (geometriesPending_) updateGeometries();
     QTreeWidget::showEvent(event);
     emit ShownRowsChanged(); // its page or its window has just been shown
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <functional>
 
 class QMimeData;
 class QPixmap;
@@ -31,8 +32,10 @@ public:
     // Adds a row whose cell 0 holds the text; returns its index.
     int AddRow(const QString& first);
     // Adds rows at the end, each holding the given cells (shown and hidden), in one change of the list:
-    // a loader's thousands of rows are not inserted, and their storage not grown, one by one.
-    void AddRows(const QList<QStringList>& rows);
+    // a loader's thousands of rows are not inserted, and their storage not grown, one by one. With a
+    // check-box column, every row gets its check box there, ticked where `checked` says so of its cells.
+    void AddRows(QList<QStringList> rows, int checkBoxColumn = -1,
+                 const std::function<bool(const QStringList&)>& checked = {});
     void RemoveRow(int row);
     void DeleteAllRows();
 
@@ -91,6 +94,7 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -118,6 +122,7 @@ private:
     int sortedColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     int shown_;
+    bool geometriesPending_ = false; // asked for while the list was not shown
     FileDrops fileDrops_ = FileDrops::None;
     int dropLine_ = -1; // the y of the insertion line while a row is dragged over the list
 };

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -116,9 +117,14 @@ bool SingleInstance::Claim() {
         StopListening();
         return true;
     }
+    if (QCoreApplication::instance()) Answer();
+    return true;
+}
+
+void SingleInstance::Answer() {
+    if (server_ < 0 || serverNotifier_) return;
     serverNotifier_ = std::make_unique<QSocketNotifier>(server_, QSocketNotifier::Read);
     connect(serverNotifier_.get(), &QSocketNotifier::activated, this, &SingleInstance::Accept);
-    return true;
 }
 
 void SingleInstance::Accept() {

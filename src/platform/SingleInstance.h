@@ -22,8 +22,11 @@ public:
     // socket removed by this one.
     ~SingleInstance() override;
 
-    // Takes the lock and starts listening. False when another live instance holds the lock.
+    // Takes the lock and starts listening. False when another live instance holds the lock. Claimed
+    // before the application object exists, requests wait in the socket's queue until Answer().
     bool Claim();
+    // Starts answering requests through the event loop; needs the application object.
+    void Answer();
     // Asks the instance that holds the lock to come to the front. True when the request was
     // delivered within the time limit.
     bool HandOver(int timeoutMs = 3000);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <future>
 
 namespace {
 
@@ -74,7 +75,34 @@ const QPixmap* Masked(Cache& cache, const char* fileName, const QPixmap* (*mask)
         return Masked(cache, #Name ".png", &Name##_mask);                                                    \
     }
 
-PLAIN_PICTURE(Background0)
+namespace {
+
+std::future<QImage>* gBackground0 = nullptr; // decoding ahead, until Background0() takes it
+
+// Decodes into the format the screen draws from, so that the GUI thread only wraps the result.
+QImage DecodeForScreen(const QString& file) {
+    QImage image(file);
+    if (!image.isNull()) image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+} // namespace
+
+void StartLoadingBackground0() {
+    if (gBackground0) return;
+    const QString file = QDir(Folders::Resources()).filePath(QStringLiteral("Background0.png"));
+    Lifetime::Keep(gBackground0,
+                   new std::future<QImage>(std::async(std::launch::async, DecodeForScreen, file)));
+}
+
+const QPixmap* Background0() {
+    static Cache cache;
+    if (!cache.picture && gBackground0 && gBackground0->valid())
+        if (QImage image = gBackground0->get(); !image.isNull())
+            Lifetime::Keep(cache.picture, new QPixmap(QPixmap::fromImage(std::move(image))));
+    return Plain(cache, "Background0.png");
+}
+
 MASKED_PICTURE(prefs)
 MASKED_PICTURE(ToolSettings)
 MASKED_PICTURE(ToolRun)

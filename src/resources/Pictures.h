@@ -10,6 +10,10 @@
 class QPixmap;
 
 const QPixmap* Background0();
+// Starts decoding Background0, the one large picture, on another thread; the first call of
+// Background0() takes it from there. It is on screen from the first paint, and decoding it takes
+// longer than building most of the window.
+void StartLoadingBackground0();
 const QPixmap* prefs();
 const QPixmap* ToolSettings();
 const QPixmap* ToolRun();

@@ -71,20 +71,13 @@ void Window1::Timer1_Action() {
         (this->*l.removeAll)->setEnabled((this->*l.control)->ListCount() > 0);
 }
 
-void Window1::PopulateListBox(ListBox* list, RecordSet* records) {
+void Window1::PopulateListBox(ListBox* list, RecordSet* records, int checkBoxColumn,
+                              const std::function<bool(const QStringList&)>& checked) {
     list->DeleteAllRows();
     if (!records) return;
     const bool updates = list->updatesEnabled();
     list->setUpdatesEnabled(false);
-    QList<QStringList> rows;
-    rows.reserve(records->RecordCount());
-    for (; !records->AtEnd(); records->MoveNext()) {
-        QStringList& cells = rows.emplace_back();
-        cells.reserve(records->FieldCount());
-        for (int i = 0; i < records->FieldCount(); ++i)
-            cells.append(records->Field(i));
-    }
-    list->AddRows(rows);
+    list->AddRows(records->TakeRecords(), checkBoxColumn, checked);
     if (list->SortedColumn() > -1) list->Sort();
     list->setUpdatesEnabled(updates);
 }
@@ -97,11 +90,9 @@ void Window1::LoadList(const ItemList& l) {
     list->DeleteAllRows();
     auto records = App().myDB2->SQLSelect(
         QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(l.columns), QLatin1String(l.table)));
-    PopulateListBox(list, records.get());
-    for (int row = 0; row < list->ListCount(); ++row) {
-        list->SetCellCheckBox(row, ListCell::Tick);
-        list->SetCellCheck(row, ListCell::Tick, list->Cell(row, ListCell::Enabled) == PageKit::kOn);
-    }
+    // Every row has its tick box, ticked when the row is enabled.
+    PopulateListBox(list, records.get(), ListCell::Tick,
+                    [](const QStringList& cells) { return cells.value(ListCell::Enabled) == PageKit::kOn; });
 }
 
 void Window1::SaveList(const ItemList& l) {

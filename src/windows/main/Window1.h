@@ -219,7 +219,9 @@ public:
     void SaveLabels();
     void SaveMyApps();
     void SaveURL();
-    void PopulateListBox(ListBox* list, RecordSet* records);
+    // Fills the list with the records' rows; with a check-box column, as ListBox::AddRows does.
+    void PopulateListBox(ListBox* list, RecordSet* records, int checkBoxColumn = -1,
+                         const std::function<bool(const QStringList&)>& checked = {});
 
     // ---- The task runner ----
     void RunButton1_Action();
