@@ -10,6 +10,7 @@
 #include "core/BuildConfig.h"
 #include "core/Schema.h"
 #include "platform/Clock.h"
+#include "platform/Database.h"
 #include "platform/ListBox.h"
 #include "windows/lists/ItemLists.h"
 #include "windows/main/Window1.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -109,6 +111,37 @@ private slots:
     void cleanup() {
         Quit();
         qunsetenv(kChildVariable);
+    }
+
+    // Records read back as stored, also where a value repeats the one above it (the reader shares
+    // those) or differs from it only in bytes that UTF-8 spends differently; taken records are the
+    // ones from the current record on.
+    void recordsReadBackAsStored() {
+        QTemporaryDir folder;
+        Database db;
+        QVERIFY(db.CreateDatabaseFile(folder.filePath("t.db"), "a key"));
+        QVERIFY(db.SQLExecute("CREATE TABLE t (a TEXT, b TEXT)"));
+        const QList<QStringList> stored = {{"1", "x"},     {"1", "x"},      {"", "x"},   {"é", "é"},
+                                           {"é", "e"},     {"e", "é"},      {"ab", "a"}, {"a", "ab"},
+                                           {"日本", "日"}, {"日本", "日本"}};
+        for (const QStringList& row : stored)
+            QVERIFY(db.SQLExecute("INSERT INTO t VALUES (?, ?)", {row[0], row[1]}));
+        QVERIFY(db.SQLExecute("INSERT INTO t VALUES (NULL, 'x')"));
+
+        auto records = db.SQLSelect("SELECT a, b FROM t ORDER BY rowid");
+        QVERIFY(records);
+        QList<QStringList> read;
+        for (; !records->AtEnd(); records->MoveNext())
+            read.append({records->Field(0), records->Field(1)});
+        const QList<QStringList> all = stored + QList<QStringList>{QStringList{"", "x"}};
+        QCOMPARE(read, all);
+
+        records = db.SQLSelect("SELECT a, b FROM t ORDER BY rowid");
+        records->MoveNext();
+        records->MoveNext();
+        QCOMPARE(records->TakeRecords(), all.mid(2));
+        QVERIFY(records->AtEnd());
+        QCOMPARE(records->TakeRecords(), QList<QStringList>());
     }
 
     void killedSaveLeavesDatabaseAsBefore() {
