@@ -7,6 +7,7 @@
 #include "core/SettingsDatabase.h"
 #include "resources/MenuBars.h"
 #include "windows/main/Window1.h"
+#include "windows/preferences/WindowP.h"
 
 namespace Startup {
 
@@ -38,6 +39,8 @@ std::optional<int> Run() {
     NewAppInstance();
     ApplicationAddMenuHandlers();
     MakeDefaultView();
+    // The Preferences window's controls; it opens when the preferences are read.
+    BuildWindowP();
     Wiring::Install();
     if (!App().Event_Open()) return App().ExitStatus();
     Window1().Event_Open();

@@ -107,8 +107,16 @@ const Option kOptions[] = {
 
 } // namespace
 
+void BuildWindowP() {
+    if (!gWindowP) Lifetime::Keep(gWindowP, new class WindowP);
+}
+
 class WindowP& WindowP() {
-    if (!gWindowP) Lifetime::Keep(gWindowP, new class WindowP)->Event_Open();
+    BuildWindowP();
+    if (!gWindowP->opened_) {
+        gWindowP->opened_ = true;
+        gWindowP->Event_Open();
+    }
     return *gWindowP;
 }
 

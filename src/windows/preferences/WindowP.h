@@ -112,7 +112,13 @@ private:
     void WaitForTheRun();
 
     bool relaunching_ = false; // a restart waits for the run in progress to end
+    bool opened_ = false;      // its Open event has run
+
+    friend class WindowP& WindowP();
 };
 
-// The Preferences window, made (hidden) on first reference.
+// The Preferences window, made (hidden) on first reference; its Open event runs then.
 class WindowP& WindowP();
+// Builds the window's controls ahead of its first reference, without its Open event: start-up does it
+// while the key derivation may still run.
+void BuildWindowP();
