@@ -2,12 +2,11 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTime>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -98,9 +97,10 @@ QString FillLists(const QString& databaseFile, const QByteArray& key, int rows, 
                           {"xApps", 'a', "Launch", true, "App %1.app"},
                           {"xLabels", 'l', "Labels", false, "File %1.txt"},
                           {"xURLs", 'u', nullptr, false, "Page %1"}};
+    // Rows added over time, as a user adds them: ten minutes apart, so every row key differs and a
+    // date repeats down a day's rows.
     const QLocale locale = QLocale::system();
-    const QByteArray date = locale.toString(QDate::currentDate(), QLocale::ShortFormat).toUtf8();
-    const QByteArray time = locale.toString(QTime::currentTime(), QLocale::LongFormat).toUtf8();
+    const QDateTime now = QDateTime::currentDateTime();
 
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
@@ -132,6 +132,9 @@ QString FillLists(const QString& databaseFile, const QByteArray& key, int rows, 
                 address = QDir(itemsFolder).filePath(QString::fromLatin1(list.folder) + u'/' + name);
                 if (!MakeItem(address, list.folders)) error = QStringLiteral("cannot make ") + address;
             }
+            const QDateTime added = now.addSecs(-qint64(rows - i) * 600);
+            const QByteArray date = locale.toString(added.date(), QLocale::ShortFormat).toUtf8();
+            const QByteArray time = locale.toString(added.time(), QLocale::LongFormat).toUtf8();
             const QByteArray texts[] = {name.toUtf8(), address.toUtf8(),         i % 2 ? "1" : "0", date,
                                         time,          QByteArray::number(i % 8)};
             for (int c = 0; c < (list.prefix == 'l' ? 6 : 5); ++c)
