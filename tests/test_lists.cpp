@@ -767,10 +767,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18(), tick);
     }
 
-    // The timers look only at the rows the user can see; a row that comes into sight is brought up to
-    // date at once. Each case takes a row out of sight, lets its folder vanish, waits over a tick (the
-    // row still shows no missing picture: the ticks passed it over), then brings it back into sight
-    // and reads its picture at once, with no event in between that a tick could come through.
     // A list loaded while its page is not shown (as at start) has its rows, ticks and scroll range
     // in order once the page is shown, and its ticks answer the keyboard.
     void aListLoadedOutOfSightIsReadyWhenShown() {
@@ -805,6 +801,10 @@ private slots:
         QCOMPARE(list->Cell(1, ListCell::Name), QString("f1"));
     }
 
+    // The timers look only at the rows the user can see; a row that comes into sight is brought up to
+    // date at once. Each case takes a row out of sight, lets its folder vanish, waits over a tick (the
+    // row still shows no missing picture: the ticks passed it over), then brings it back into sight
+    // and reads its picture at once, with no event in between that a tick could come through.
     void rowsComingIntoSightGetTheirPicturesAtOnce() {
         Program program;
         QVERIFY(program.launched);
