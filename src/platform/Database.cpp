@@ -225,12 +225,12 @@ bool Database::Run(const QString& sql, const QVariantList& params, RecordSet* in
         if (!into) continue;
         QStringList row;
         row.reserve(columns);
+        // A value the same as the one above it shares that one's text: the flags, and often the
+        // dates, repeat down a list, and a long list then holds far fewer strings.
+        const QStringList* above = into->rows_.isEmpty() ? nullptr : &into->rows_.constLast();
         for (int c = 0; c < columns; ++c) {
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, c));
             const QUtf8StringView text(bytes, bytes ? sqlite3_column_bytes(s.stmt, c) : 0);
-            // A value the same as the one above it shares that one's text: the flags, and often the
-            // dates, repeat down a list, and a long list then holds far fewer strings.
-            const QStringList* above = into->rows_.isEmpty() ? nullptr : &into->rows_.constLast();
             if (above && QAnyStringView::equal((*above)[c], text))
                 row.append((*above)[c]);
             else

@@ -175,16 +175,13 @@ QString ListBox::Cell(int row, int column) const {
     QTreeWidgetItem* item = Row(row);
     if (!item || column < 0) return {};
     ListRow* own = AsRow(item);
-    return own ? own->cells.value(column) : column < shown_ ? item->text(column) : QString();
+    return own ? own->cells.value(column) : QString();
 }
 
 void ListBox::SetCell(int row, int column, const QString& text) {
     QTreeWidgetItem* item = Row(row);
     if (!item || column < 0) return;
-    if (ListRow* own = AsRow(item))
-        own->SetCell(column, text);
-    else if (column < shown_)
-        item->setText(column, text);
+    if (ListRow* own = AsRow(item)) own->SetCell(column, text);
 }
 
 int ListBox::CellCount(int row) const {
