@@ -6,6 +6,7 @@
 #include "core/FileTypes.h"
 #include "core/SettingsDatabase.h"
 #include "resources/MenuBars.h"
+#include "windows/Widgets.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/WindowP.h"
 
@@ -38,6 +39,7 @@ std::optional<int> Run() {
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();
+    Widgets::SetApplicationLook();
     MakeDefaultView();
     // The Preferences window's controls; it opens when the preferences are read.
     BuildWindowP();
