@@ -1,5 +1,6 @@
 // The main window as a user meets it: the start view, the way to the pages and to the Preferences
-// window, the "Developer" link, the update check, readable path fields and pictures of every view.
+// window, the "Developer" link, the update check, how every window looks (its icon, readable path
+// fields) and pictures of every view.
 
 #include "TestKit.h"
 
@@ -7,8 +8,12 @@
 #include "core/Module1.h"
 #include "platform/ListBox.h"
 #include "resources/MenuBars.h"
+#include "resources/Pictures.h"
 #include "resources/Toolbar1.h"
+#include "windows/lists/Window1a.h"
+#include "windows/lists/Window1b.h"
 #include "windows/main/Window1.h"
+#include "windows/preferences/AboutWindow.h"
 #include "windows/preferences/WindowP.h"
 
 #include <QCheckBox>
@@ -21,6 +26,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <cmath>
 
 using namespace TestKit;
@@ -93,6 +99,7 @@ private slots:
     void cleanup() {
         Quit();
         qunsetenv("TREVINDO_UPDATE_URL");
+        qunsetenv("TREVINDO_RESOURCES");
         QCoreApplication::setApplicationVersion(QString());
     }
 
@@ -338,6 +345,24 @@ private slots:
         // A disabled check box keeps its dimmed look.
         QCOMPARE(WindowP().CheckBoxA1->palette().color(QPalette::Disabled, QPalette::WindowText),
                  QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    }
+
+    // The bundle's icon stands for the program in the title bar of every window and in the task bar.
+    void windowsCarryTheBundlesIcon() {
+        Home home;
+        qputenv("TREVINDO_RESOURCES", TREVINDO_SOURCE_RESOURCES);
+        QVERIFY(!Launch());
+        QVERIFY(Icon_128());
+        const QImage expected = Icon_128()->toImage().convertToFormat(QImage::Format_ARGB32);
+        OpenLabelEditor(QStringLiteral("Notes"), QStringLiteral("/home/u/Notes"));
+        const QList<QWidget*> windows = {&Window1(), &WindowP(), &Window1a(), &Window1b(), &AboutWindow()};
+        for (QWidget* window : windows) {
+            window->show();
+            QVERIFY(window->windowHandle());
+            const QImage shown = window->windowHandle()->icon().pixmap(QSize(128, 128)).toImage();
+            QVERIFY2(shown.convertToFormat(QImage::Format_ARGB32) == expected,
+                     qPrintable(window->objectName()));
+        }
     }
 
     // The application's Close handler is the last step of every way of quitting: it asks to quit with

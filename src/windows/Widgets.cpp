@@ -1,10 +1,13 @@
 #include "windows/Widgets.h"
 
 #include "resources/MenuBars.h"
+#include "resources/Pictures.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPixmap>
 #include <cmath>
 
 namespace {
@@ -65,5 +68,7 @@ void Widgets::ShowLinkLook(QWidget* link, bool underPointer) {
 }
 
 void Widgets::SetApplicationLook() {
+    const QPixmap* icon = Icon_128();
+    QApplication::setWindowIcon(icon ? QIcon(*icon) : QIcon());
     ReadableDisabledFields();
 }

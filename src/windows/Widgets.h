@@ -57,8 +57,8 @@ void PlacePageControls(QWidget* page, QWidget* panel, QPoint panelLaidOut = kPan
 // it; plain, black and with the arrow otherwise.
 void ShowLinkLook(QWidget* link, bool underPointer);
 
-// What every window of the program shares in its look, set once at start-up before the first window
-// is made:
+// What every window of the program shares in its look, set once at start-up before any window shows:
+// - the bundle's icon stands for the program in every title bar and in the task bar;
 // - the fields that only show a path (under each list, the settings folder, the desktop pictures) are
 //   disabled so that the user cannot edit them, and the style draws disabled text in a grey that
 //   cannot be read on the disabled field's grey. The disabled text of every text field is darkened
