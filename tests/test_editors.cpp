@@ -1,5 +1,5 @@
 // The URL probe against a loopback server, the "Validate URL" and "Add URL" commands of the URLs list,
-// the label and URL editors as a user meets them (placement, checks, storing into the real
+// the label and URL editors as a user meets them (placement, checks, timers, storing into the real
 // settings database, cancelling, the open flags, keys, drops and menus), and the deletion questions as
 // the program really shows them.
 
@@ -560,6 +560,12 @@ private slots:
         QCOMPARE(e.GroupBox1->title(), validate ? QStringLiteral("Adding new URL (URL to be validated)")
                                                 : QStringLiteral("Adding new URL (URL to be not validated)"));
         QCOMPARE(e.Timer2->isActive(), validate);
+        // The fields are tested four times a second and the address probed every two seconds, for as
+        // long as the editor is open.
+        QVERIFY(e.Timer1->isActive());
+        QCOMPARE(e.Timer1->interval(), 250);
+        QCOMPARE(e.Timer2->interval(), 2000);
+        QVERIFY(!e.Timer1->isSingleShot() && !e.Timer2->isSingleShot());
         QCOMPARE(e.TextField2->text(), insertHttp ? QStringLiteral("http://") : QString());
         const QList<QPair<QWidget*, QRect>> places = {
             {e.GroupBox1, {20, 20, 460, 110}},   {e.StaticText1, {40, 55, 100, 22}},
