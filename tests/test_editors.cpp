@@ -1,6 +1,7 @@
 // The URL probe against a loopback server, the "Validate URL" and "Add URL" commands of the URLs list,
-// and the label and URL editors as a user meets them: placement, checks, storing into the real
-// settings database, cancelling, the open flags, keys, drops and menus.
+// the label and URL editors as a user meets them (placement, checks, timers, storing into the real
+// settings database, cancelling, the open flags, keys, drops and menus), and the deletion questions as
+// the program really shows them.
 
 #include "TestKit.h"
 
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -114,6 +116,52 @@ void Settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
 }
+
+// Reads every modal message box that the program shows from inside the box's own event loop, while it
+// is on screen, and answers it with the next of `keys` (Escape when none is left), pressed where the
+// keyboard focus is, as the user's key is. What it reads is the box that the program built.
+class RealDialogs {
+public:
+    struct Shown {
+        QMessageBox::Icon icon;
+        bool iconDrawn;
+        QString text, explanation, defaultButton, escapeButton, focused;
+        QStringList buttons; // sorted
+    };
+
+    explicit RealDialogs(QList<Qt::Key> keys) : keys_(std::move(keys)) {
+        MessageBox::SetHandler(nullptr);
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Answer(); });
+        poll_.start();
+    }
+
+    QList<Shown> shown;
+
+private:
+    void Answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || QApplication::activeWindow() != box) return;
+        const auto caption = [](QAbstractButton* button) { return button ? button->text() : QString(); };
+        Shown seen{box->icon(),
+                   !box->iconPixmap().isNull(),
+                   box->text(),
+                   box->informativeText(),
+                   caption(box->defaultButton()),
+                   caption(box->escapeButton()),
+                   caption(qobject_cast<QAbstractButton*>(box->focusWidget())),
+                   {}};
+        for (QAbstractButton* button : box->buttons())
+            seen.buttons << button->text();
+        seen.buttons.sort();
+        shown << seen;
+        const Qt::Key key = keys_.isEmpty() ? Qt::Key_Escape : keys_.takeFirst();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+    }
+
+    QList<Qt::Key> keys_;
+    QTimer poll_;
+};
 
 class Window1b& OpenUrlEditor() {
     Activate(Window1());
@@ -512,6 +560,12 @@ private slots:
         QCOMPARE(e.GroupBox1->title(), validate ? QStringLiteral("Adding new URL (URL to be validated)")
                                                 : QStringLiteral("Adding new URL (URL to be not validated)"));
         QCOMPARE(e.Timer2->isActive(), validate);
+        // The fields are tested four times a second and the address probed every two seconds, for as
+        // long as the editor is open.
+        QVERIFY(e.Timer1->isActive());
+        QCOMPARE(e.Timer1->interval(), 250);
+        QCOMPARE(e.Timer2->interval(), 2000);
+        QVERIFY(!e.Timer1->isSingleShot() && !e.Timer2->isSingleShot());
         QCOMPARE(e.TextField2->text(), insertHttp ? QStringLiteral("http://") : QString());
         const QList<QPair<QWidget*, QRect>> places = {
             {e.GroupBox1, {20, 20, 460, 110}},   {e.StaticText1, {40, 55, 100, 22}},
@@ -735,6 +789,52 @@ private slots:
         Settle();
         QVERIFY(!label && !url);
         QCOMPARE(Rows(home, "xLabels") + Rows(home, "xURLs"), 0);
+    }
+
+    // ---- The deletion questions ----
+
+    // The question before a deletion is a caution dialog whose default answer is "Yes": Return deletes,
+    // Escape keeps the entry.
+    void deletionQuestionIsACautionDialogThatDefaultsToYes_data() {
+        QTest::addColumn<bool>("removeAll");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("Delete key, Escape") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("Delete key, Return") << false << int(Qt::Key_Return) << true;
+        QTest::newRow("Remove All, Escape") << true << int(Qt::Key_Escape) << false;
+        QTest::newRow("Remove All, Return") << true << int(Qt::Key_Return) << true;
+    }
+    void deletionQuestionIsACautionDialogThatDefaultsToYes() {
+        QFETCH(bool, removeAll);
+        QFETCH(int, key);
+        QFETCH(bool, deleted);
+        Home home;
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        WindowP().CheckBoxA8->setChecked(true);                  // "Confirm deletion for URLs"
+        AddUrlRow(home, QStringLiteral("http://example.com/a")); // and selects it
+        Activate(w);
+        RealDialogs dialogs({Qt::Key(key)});
+        if (removeAll) {
+            QTRY_VERIFY(w.RemoveButtonG1->isEnabled());
+            QTest::mouseClick(w.RemoveButtonG1, Qt::LeftButton);
+        } else {
+            QTest::keyClick(w.ListboxG1, Qt::Key_Backspace);
+        }
+        QCOMPARE(dialogs.shown.size(), 1);
+        const RealDialogs::Shown& asked = dialogs.shown[0];
+        QCOMPARE(asked.icon, QMessageBox::Warning);
+        QVERIFY(asked.iconDrawn);
+        QCOMPARE(asked.text, removeAll ? QStringLiteral("Delete all URL profiles?")
+                                       : QStringLiteral("Delete 'http://example.com/a' ?"));
+        QCOMPARE(asked.explanation, removeAll ? QStringLiteral("Once deleted, you cannot recover them.")
+                                              : QStringLiteral("Once deleted, you cannot recover it."));
+        QCOMPARE(asked.buttons, QStringList({"No", "Yes"}));
+        QCOMPARE(asked.defaultButton, QStringLiteral("Yes"));
+        QCOMPARE(asked.focused, QStringLiteral("Yes"));
+        QCOMPARE(asked.escapeButton, QStringLiteral("No"));
+        QCOMPARE(Rows(home, "xURLs"), deleted ? 0 : 1);
+        QCOMPARE(w.ListboxG1->ListCount(), deleted ? 0 : 1);
     }
 
     // A database that refuses the row: one report, and the editor stays open with what it holds.

@@ -1,5 +1,6 @@
 // The main window as a user meets it: the start view, the way to the pages and to the Preferences
-// window, the "Developer" link, the update check and pictures of every view.
+// window, the "Developer" link, the update check, how every window looks (its icon, readable path
+// fields) and pictures of every view.
 
 #include "TestKit.h"
 
@@ -7,10 +8,15 @@
 #include "core/Module1.h"
 #include "platform/ListBox.h"
 #include "resources/MenuBars.h"
+#include "resources/Pictures.h"
 #include "resources/Toolbar1.h"
+#include "windows/lists/Window1a.h"
+#include "windows/lists/Window1b.h"
 #include "windows/main/Window1.h"
+#include "windows/preferences/AboutWindow.h"
 #include "windows/preferences/WindowP.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QLabel>
@@ -20,6 +26,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
+#include <cmath>
 
 using namespace TestKit;
 
@@ -48,6 +56,40 @@ void ShowPages() {
     QApplication::processEvents();
 }
 
+// The contrast of two colours by the relative luminance of the accessibility guidelines.
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        double sum = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        const int channels[] = {colour.red(), colour.green(), colour.blue()};
+        for (int i = 0; i < 3; ++i) {
+            const double c = channels[i] / 255.0;
+            sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// A field as drawn: its background is the commonest colour inside its frame, and its text stands at
+// the contrast of the pixel that differs most from that background.
+double DrawnContrast(QLineEdit* field) {
+    const QImage image = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inside = image.rect().adjusted(3, 3, -3, -3);
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background)) background = it.key();
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = qMax(best, ContrastRatio(QColor(it.key()), QColor(background)));
+    return best;
+}
+
 } // namespace
 
 class TestMain : public QObject {
@@ -57,6 +99,7 @@ private slots:
     void cleanup() {
         Quit();
         qunsetenv("TREVINDO_UPDATE_URL");
+        qunsetenv("TREVINDO_RESOURCES");
         QCoreApplication::setApplicationVersion(QString());
     }
 
@@ -265,6 +308,61 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowFullscreenButtonHint));
         QCOMPARE(w.minimumSize(), w.maximumSize());
         QCOMPARE(w.centralWidget()->size(), QSize(620, 425));
+    }
+
+    // The fields that only show a path stay disabled, so the user cannot edit them, and their text reads
+    // at 4.5:1 at least against their background, by their colours and as drawn.
+    void pathFieldsAreReadableAndNotEditable() {
+        Home home;
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        ShowPages();
+        const QString path = home.Path("Pictures/Holiday 2024/beach.png");
+        const QList<QPair<QLineEdit*, int>> fields = {
+            {w.TextFieldB1, 3},  {w.TextFieldD1, 4},  {w.TextFieldE1, 5},           {w.TextFieldG1, 6},
+            {w.TextFieldC04, 1}, {w.TextFieldC05, 1}, {WindowP().AddressField, -1},
+        };
+        for (const auto& [field, page] : fields) {
+            const QByteArray name = field->objectName().toUtf8();
+            if (page >= 0) {
+                w.TabPanel1->setCurrentIndex(page);
+                field->setText(path);
+            }
+            QApplication::processEvents();
+            QVERIFY2(!field->text().isEmpty(), name);
+            const QString shown = field->text();
+            QVERIFY2(!field->isEnabled(), name);
+            QTest::keyClicks(field, QStringLiteral("x"));
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QCOMPARE(field->text(), shown);
+            const QPalette colours = field->palette();
+            const double byColours = ContrastRatio(colours.color(QPalette::Disabled, QPalette::Text),
+                                                   colours.color(QPalette::Disabled, QPalette::Base));
+            QVERIFY2(byColours >= 4.5, name + " " + QByteArray::number(byColours));
+            const double drawn = DrawnContrast(field);
+            QVERIFY2(drawn >= 4.5, name + " drawn " + QByteArray::number(drawn));
+        }
+        // A disabled check box keeps its dimmed look.
+        QCOMPARE(WindowP().CheckBoxA1->palette().color(QPalette::Disabled, QPalette::WindowText),
+                 QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    }
+
+    // The bundle's icon stands for the program in the title bar of every window and in the task bar.
+    void windowsCarryTheBundlesIcon() {
+        Home home;
+        qputenv("TREVINDO_RESOURCES", TREVINDO_SOURCE_RESOURCES);
+        QVERIFY(!Launch());
+        QVERIFY(Icon_128());
+        const QImage expected = Icon_128()->toImage().convertToFormat(QImage::Format_ARGB32);
+        OpenLabelEditor(QStringLiteral("Notes"), QStringLiteral("/home/u/Notes"));
+        const QList<QWidget*> windows = {&Window1(), &WindowP(), &Window1a(), &Window1b(), &AboutWindow()};
+        for (QWidget* window : windows) {
+            window->show();
+            QVERIFY(window->windowHandle());
+            const QImage shown = window->windowHandle()->icon().pixmap(QSize(128, 128)).toImage();
+            QVERIFY2(shown.convertToFormat(QImage::Format_ARGB32) == expected,
+                     qPrintable(window->objectName()));
+        }
     }
 
     // The application's Close handler is the last step of every way of quitting: it asks to quit with

@@ -812,27 +812,54 @@ private slots:
         QCOMPARE(Folder18(), picture);
     }
 
-    // The start view's picture, decoded ahead on another thread, is the file's own; one that was
-    // missing while it was decoded is looked for again, like any picture.
-    void theBackgroundDecodedAheadIsTheFilesPicture_data() {
+    // The start view's picture and the icon, decoded ahead on another thread, are what their
+    // accessors would have loaded; one that was missing while it was decoded is looked for again, like
+    // any picture.
+    void picturesDecodedAheadAreTheFilesPictures_data() {
+        QTest::addColumn<bool>("icon");
         QTest::addColumn<bool>("missingAhead");
-        QTest::newRow("there") << false;
-        QTest::newRow("missing while decoded ahead") << true;
+        QTest::newRow("Background0 there") << false << false;
+        QTest::newRow("Background0 missing while decoded ahead") << false << true;
+        QTest::newRow("Icon_128 there") << true << false;
+        QTest::newRow("Icon_128 missing while decoded ahead") << true << true;
     }
-    void theBackgroundDecodedAheadIsTheFilesPicture() {
+    void picturesDecodedAheadAreTheFilesPictures() {
+        QFETCH(bool, icon);
         QFETCH(bool, missingAhead);
+        const QString file = icon ? QStringLiteral("Icon_128.png") : QStringLiteral("Background0.png");
+        const auto accessor = icon ? Icon_128 : Background0;
         Resources resources;
-        if (missingAhead) QVERIFY(QFile::remove(resources.Path("Background0.png")));
-        StartLoadingBackground0();
-        if (missingAhead) {
-            QVERIFY(!Background0());
-            resources.Restore("Background0.png");
+        if (icon) { // a mask that clears the left half, so that it shows
+            QImage mask(128, 128, QImage::Format_Grayscale8);
+            mask.fill(Qt::black);
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 64; ++x)
+                    mask.setPixel(x, y, qRgb(255, 255, 255));
+            QVERIFY(QFile::remove(resources.Path("Icon_128_mask.jpg")));
+            QVERIFY(mask.save(resources.Path("Icon_128_mask.jpg"), "JPEG", 100));
         }
-        const QPixmap* picture = Background0();
+        // As loaded on first use, in the screen's format.
+        QVERIFY(accessor());
+        const QImage expected = accessor()->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        Quit();
+        if (missingAhead) QVERIFY(QFile::remove(resources.Path(file)));
+        icon ? StartLoadingIcon_128() : StartLoadingBackground0();
+        if (missingAhead) {
+            QVERIFY(!accessor());
+            resources.Restore(file);
+        }
+        const QPixmap* picture = accessor();
         QVERIFY(picture);
-        QCOMPARE(picture->toImage().convertToFormat(QImage::Format_ARGB32),
-                 QImage(resources.Path("Background0.png")).convertToFormat(QImage::Format_ARGB32));
-        QCOMPARE(Background0(), picture);
+        const QImage shown = picture->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(shown.size(), expected.size());
+        int distance = 0; // the icon: the rounding of its transparency's two ways in
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                for (int shift : {0, 8, 16, 24})
+                    distance = qMax(distance, qAbs(int((shown.pixel(x, y) >> shift) & 0xFF) -
+                                                   int((expected.pixel(x, y) >> shift) & 0xFF)));
+        QVERIFY2(distance <= (icon ? 1 : 0), qPrintable(QString::number(distance)));
+        QCOMPARE(accessor(), picture);
     }
 
     void aMaskIsDrawnAtItsOwnSize_data() {

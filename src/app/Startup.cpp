@@ -6,6 +6,8 @@
 #include "core/FileTypes.h"
 #include "core/SettingsDatabase.h"
 #include "resources/MenuBars.h"
+#include "resources/Pictures.h"
+#include "windows/Widgets.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/WindowP.h"
 
@@ -35,6 +37,7 @@ void OpenDatabaseEarly() {
 
 std::optional<int> Run() {
     OpenDatabaseEarly();
+    StartLoadingIcon_128();
     InitFileTypes();
     NewAppInstance();
     ApplicationAddMenuHandlers();
@@ -42,6 +45,8 @@ std::optional<int> Run() {
     // The Preferences window's controls; it opens when the preferences are read.
     BuildWindowP();
     Wiring::Install();
+    // Before any window or message box shows; the icon has been decoded meanwhile.
+    Widgets::SetApplicationLook();
     if (!App().Event_Open()) return App().ExitStatus();
     Window1().Event_Open();
     Window1().show();

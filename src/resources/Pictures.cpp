@@ -15,11 +15,15 @@ struct Cache {
     QPixmap* picture = nullptr;
 };
 
+QString ResourcePath(const char* fileName) {
+    return QDir(Folders::Resources()).filePath(QString::fromLatin1(fileName));
+}
+
 // Reads a file of the Resources folder as a picture. A Resources folder that is not there reads as
 // a missing file: no picture, no message.
 QPixmap* Open(const char* fileName) {
     QPixmap picture;
-    if (!picture.load(QDir(Folders::Resources()).filePath(QString::fromLatin1(fileName)))) return nullptr;
+    if (!picture.load(ResourcePath(fileName))) return nullptr;
     return new QPixmap(std::move(picture));
 }
 
@@ -29,12 +33,12 @@ const QPixmap* Plain(Cache& cache, const char* fileName) {
     return cache.picture;
 }
 
-// Draws the mask into the picture's transparency at the top left corner, at the mask's own size:
-// where the mask is smaller the picture keeps its own transparency, where it is larger the mask is
-// cut at the picture's edges. Black shows the pixel and white hides it; greys are in between.
-void ApplyMask(QPixmap& picture, const QPixmap& mask) {
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage shades = mask.toImage().convertToFormat(QImage::Format_Grayscale8);
+// Draws the mask into the image's transparency at the top left corner, at the mask's own size:
+// where the mask is smaller the image keeps its own transparency, where it is larger the mask is
+// cut at the image's edges. Black shows the pixel and white hides it; greys are in between.
+void ApplyMask(QImage& image, const QImage& mask) {
+    image.convertTo(QImage::Format_ARGB32);
+    const QImage shades = mask.convertToFormat(QImage::Format_Grayscale8);
     const int width = qMin(image.width(), shades.width());
     const int height = qMin(image.height(), shades.height());
     for (int y = 0; y < height; ++y) {
@@ -43,7 +47,6 @@ void ApplyMask(QPixmap& picture, const QPixmap& mask) {
         for (int x = 0; x < width; ++x)
             pixels[x] = qRgba(qRed(pixels[x]), qGreen(pixels[x]), qBlue(pixels[x]), 255 - shade[x]);
     }
-    picture.convertFromImage(image);
 }
 
 // The picture is kept before its mask is drawn, so the mask is drawn once in the life of the
@@ -53,7 +56,11 @@ const QPixmap* Masked(Cache& cache, const char* fileName, const QPixmap* (*mask)
     QPixmap* picture = Open(fileName);
     if (!picture) return nullptr;
     Lifetime::Keep(cache.picture, picture);
-    if (const QPixmap* shades = mask()) ApplyMask(*picture, *shades);
+    if (const QPixmap* shades = mask()) {
+        QImage image = picture->toImage();
+        ApplyMask(image, shades->toImage());
+        picture->convertFromImage(image);
+    }
     return picture;
 }
 
@@ -77,30 +84,64 @@ const QPixmap* Masked(Cache& cache, const char* fileName, const QPixmap* (*mask)
 
 namespace {
 
-std::future<QImage>* gBackground0 = nullptr; // decoding ahead, until Background0() takes it
+// A picture being decoded on another thread, until its accessor takes it.
+using Ahead = std::future<QImage>*;
 
-// Decodes into the format the screen draws from, so that the GUI thread only wraps the result.
-QImage DecodeForScreen(const QString& file) {
+// Decodes a picture and, when one is named, draws its mask into it, into the format the screen draws
+// from, so that the GUI thread only wraps the result. Runs on another thread.
+QImage DecodeForScreen(const QString& file, const QString& mask) {
     QImage image(file);
-    if (!image.isNull()) image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    if (!mask.isEmpty())
+        if (const QImage shades(mask); !shades.isNull()) ApplyMask(image, shades);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
+
+// Starts decoding a picture, and its mask when one is named, on another thread. The paths are found
+// here, on the calling thread.
+void DecodeAhead(Ahead& ahead, const char* fileName, const char* maskName = nullptr) {
+    if (ahead) return;
+    const QString mask = maskName ? ResourcePath(maskName) : QString();
+    Lifetime::Keep(ahead, new std::future<QImage>(
+                              std::async(std::launch::async, DecodeForScreen, ResourcePath(fileName), mask)));
+}
+
+// Keeps the picture decoded ahead, once, when there is one and it was found.
+void TakeAhead(Cache& cache, Ahead ahead) {
+    if (!cache.picture && ahead && ahead->valid())
+        if (QImage image = ahead->get(); !image.isNull())
+            Lifetime::Keep(cache.picture, new QPixmap(QPixmap::fromImage(std::move(image))));
+}
+
+Ahead gBackground0 = nullptr;
+Ahead gIcon_128 = nullptr;
 
 } // namespace
 
 void StartLoadingBackground0() {
-    if (gBackground0) return;
-    const QString file = QDir(Folders::Resources()).filePath(QStringLiteral("Background0.png"));
-    Lifetime::Keep(gBackground0,
-                   new std::future<QImage>(std::async(std::launch::async, DecodeForScreen, file)));
+    DecodeAhead(gBackground0, "Background0.png");
 }
 
 const QPixmap* Background0() {
     static Cache cache;
-    if (!cache.picture && gBackground0 && gBackground0->valid())
-        if (QImage image = gBackground0->get(); !image.isNull())
-            Lifetime::Keep(cache.picture, new QPixmap(QPixmap::fromImage(std::move(image))));
+    TakeAhead(cache, gBackground0);
     return Plain(cache, "Background0.png");
+}
+
+void StartLoadingIcon_128() {
+    DecodeAhead(gIcon_128, "Icon_128.png", "Icon_128_mask.jpg");
+}
+
+const QPixmap* Icon_128_mask() {
+    static Cache cache;
+    return Plain(cache, "Icon_128_mask.jpg");
+}
+
+const QPixmap* Icon_128() {
+    static Cache cache;
+    TakeAhead(cache, gIcon_128);
+    return Masked(cache, "Icon_128.png", &Icon_128_mask);
 }
 
 MASKED_PICTURE(prefs)
@@ -133,4 +174,3 @@ PLAIN_PICTURE(Label7)
 PLAIN_PICTURE(LabelX)
 MASKED_PICTURE(Okay)
 MASKED_PICTURE(NotOkay)
-MASKED_PICTURE(Icon_128)

@@ -45,6 +45,9 @@ const QPixmap* LabelX();
 const QPixmap* Okay();
 const QPixmap* NotOkay();
 const QPixmap* Icon_128();
+// Starts decoding Icon_128 with its mask on another thread; the first call of Icon_128() takes it
+// from there. Every window shows it from the start, and the GUI thread has better things to do then.
+void StartLoadingIcon_128();
 
 // The masks; each is read by its picture's accessor only.
 const QPixmap* prefs_mask();

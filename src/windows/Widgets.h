@@ -57,5 +57,13 @@ void PlacePageControls(QWidget* page, QWidget* panel, QPoint panelLaidOut = kPan
 // it; plain, black and with the arrow otherwise.
 void ShowLinkLook(QWidget* link, bool underPointer);
 
+// What every window of the program shares in its look, set once at start-up before any window shows:
+// - the bundle's icon stands for the program in every title bar and in the task bar;
+// - the fields that only show a path (under each list, the settings folder, the desktop pictures) are
+//   disabled so that the user cannot edit them, and the style draws disabled text in a grey that
+//   cannot be read on the disabled field's grey. The disabled text of every text field is darkened
+//   (towards the enabled text) just until it stands at 4.5:1 at least against that background;
+//   disabled buttons and check boxes keep their faint look.
+void SetApplicationLook();
 
 } // namespace Widgets
