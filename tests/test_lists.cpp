@@ -731,6 +731,39 @@ private slots:
         QCOMPARE(program.Column(l, Saved(l)[0]), QStringList{});
     }
 
+    // The keyboard never reaches a Remove All button or a list: a click on a row, Tab and Space leave
+    // every list whole, also with its confirmation off, and Tab walks the whole chain past them.
+    void tabFromAListNeverReachesRemoveAll() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        for (const ItemList& l : ItemLists())
+            program.AddRows(l, {{"a", "/p/a", "0", "1"}, {"b", "/p/b", "0", "2"}});
+        for (const ItemList& l : ItemLists())
+            QTRY_VERIFY_WITH_TIMEOUT((w.*l.removeAll)->isEnabled(), 400);
+        for (const ItemList& l : ItemLists()) {
+            ListBox* list = w.*l.control;
+            w.TabPanel1->setCurrentIndex(l.page);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(*list, 0));
+            QCOMPARE(QApplication::focusWidget(), list);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(program.dialogs.shown.size(), 0);
+            QCOMPARE(program.Column(l, Saved(l)[0]), (QStringList{"a", "b"}));
+            QCOMPARE(list->ListCount(), 2);
+
+            QList<QWidget*> reached;
+            for (int step = 0; step < 30; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                reached << QApplication::focusWidget();
+            }
+            for (const ItemList& other : ItemLists()) {
+                QVERIFY2(!reached.contains(w.*other.removeAll), other.removeAllName);
+                QVERIFY2(!reached.contains(w.*other.control), other.name);
+            }
+        }
+    }
+
     void rowPicturesFollowTheItemsWithinOneTick() {
         Program program;
         QVERIFY(program.launched);

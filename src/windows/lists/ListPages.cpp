@@ -36,6 +36,8 @@ void Window1::BuildListPages() {
         const int top = 70 + l.height;
         QPushButton* remove = Named(new QPushButton(QStringLiteral("Remove All"), page), l.removeAllName);
         remove->setEnabled(false);
+        // Never in the Tab chain: a Tab from a clicked row and a Space would empty the list.
+        remove->setFocusPolicy(Qt::NoFocus);
         RecordLayout(remove, 670, top, 86, 20);
         QLineEdit* path = Named(new QLineEdit(page), l.pathFieldName);
         path->setEnabled(false); // shows the selected row's path
