@@ -764,6 +764,24 @@ private slots:
         }
     }
 
+    // Every shown column of every list has its width: 28, 24 and 200 pixels, the last the rest.
+    void columnsHaveTheirWidths() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        for (const ItemList& l : ItemLists()) {
+            ListBox* list = w.*l.control;
+            w.TabPanel1->setCurrentIndex(l.page);
+            const int rest = list->viewport()->width() - 28 - 24 - 200;
+            const struct { int column, width; } columns[] = {{0, 28}, {1, 24}, {2, 200}, {3, rest}};
+            QCOMPARE(list->header()->count(), 4);
+            for (const auto& c : columns) {
+                QCOMPARE(list->columnWidth(c.column), c.width);
+                QCOMPARE(list->header()->sectionSize(c.column), c.width);
+            }
+        }
+    }
+
     void rowPicturesFollowTheItemsWithinOneTick() {
         Program program;
         QVERIFY(program.launched);

@@ -120,6 +120,10 @@ void ListBox::SetHeadings(const QString& tabSeparated) {
 }
 
 void ListBox::SetColumnWidths(const QList<int>& widths) {
+    // The heading clamps a section to its minimum size, which the style sets above the narrowest
+    // column (the tick box's): let every width asked for hold, and no narrower one be dragged.
+    for (int i = 0; i < widths.size() && i < shown_; ++i)
+        if (widths[i] < header()->minimumSectionSize()) header()->setMinimumSectionSize(widths[i]);
     for (int i = 0; i < widths.size() && i < shown_; ++i)
         setColumnWidth(i, widths[i]);
 }
