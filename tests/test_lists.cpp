@@ -912,6 +912,50 @@ private slots:
         }
     }
 
+    // The URLs list's globe goes on the rows in sight only, as the other lists' pictures do: a long
+    // list costs a tick no more than a short one. A row that comes into sight gets it at once.
+    void globesGoOnTheUrlRowsInSightOnly() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        ListBox* list = w.ListboxG1;
+        const ItemList& urls = ItemLists()[kUrlsList];
+        QList<QStringList> rows;
+        for (int i = 0; i < 500; ++i)
+            rows.append({QStringLiteral("site%1").arg(i), QStringLiteral("example.invalid/%1").arg(i)});
+        w.TabPanel1->setCurrentIndex(0);
+        program.AddRows(urls, rows);
+        const int tick = 600; // the timers' period and a little
+        QTest::qWait(tick);
+        for (int row = 0; row < list->ListCount(); ++row)
+            QVERIFY2(!list->RowPicture(row), qPrintable(QString::number(row))); // its page not shown
+
+        QVERIFY(Globel18());
+        auto inSight = [list](int row) {
+            return list->visualItemRect(list->topLevelItem(row)).intersects(list->viewport()->rect());
+        };
+        auto farOutOfSight = [list](int row) { // past the row or two either side that a tick may take in
+            const QRect rect = list->visualItemRect(list->topLevelItem(row));
+            return rect.bottom() < -3 * 18 || rect.top() > list->viewport()->height() + 3 * 18;
+        };
+        auto check = [&](const char* when) {
+            int globes = 0;
+            for (int row = 0; row < list->ListCount(); ++row) {
+                if (inSight(row)) QVERIFY2(list->RowPicture(row) == Globel18(), when);
+                if (farOutOfSight(row)) QVERIFY2(!list->RowPicture(row), when);
+                globes += list->RowPicture(row) ? 1 : 0;
+            }
+            QVERIFY2(globes > 0 && globes < 40, when);
+        };
+        w.TabPanel1->setCurrentIndex(urls.page); // shown: the rows in sight get it at once
+        check("page shown");
+        QTest::qWait(tick);
+        check("a tick later");
+        list->scrollToBottom();
+        QVERIFY(inSight(list->ListCount() - 1));
+        QCOMPARE(list->RowPicture(list->ListCount() - 1), Globel18());
+    }
+
     void selectionShowsThePathAndTheLabelSwatch() {
         Program program;
         QVERIFY(program.launched);
