@@ -1035,6 +1035,35 @@ private slots:
         Hide(MenuItem("List1Menu")->menu());
     }
 
+    // The lists show no focus ring: the URLs list given the focus back when the URL editor closes (Add
+    // URL, then Escape) looks as it did before, with no frame on its first row.
+    void noFocusFrameOnAListAfterTheUrlEditorCloses() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        ListBox* list = w.ListboxG1;
+        program.AddRows(ItemLists()[kUrlsList],
+                        {{"site", "example.invalid"}, {"other", "example.invalid/2"}});
+        w.TabPanel1->setCurrentIndex(ItemLists()[kUrlsList].page);
+        QTRY_COMPARE_WITH_TIMEOUT(list->RowPicture(1), Globel18(), 600);
+        const QImage before = list->viewport()->grab().toImage();
+
+        RightClick(list, QPoint(100, 200)); // below the rows: nothing is selected
+        QMenu* menu = MenuItem("List4Menu")->menu();
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        MenuItem("List4AddURL")->trigger();
+        QWidget* editor = QApplication::activeModalWidget();
+        QVERIFY(editor && editor->objectName() == "Window1b");
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == editor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        Activate(w);                                 // as the window manager does when the editor has gone
+        QCOMPARE(QApplication::focusWidget(), list); // the list has the keys again
+        QCOMPARE(list->ListIndex(), -1);
+        QVERIFY(list->viewport()->grab().toImage() == before);
+    }
+
     void accessUrlOpensTheStoredTextButNeverAnOption() {
         Program program;
         QVERIFY(program.launched);
