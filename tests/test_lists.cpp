@@ -30,8 +30,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QUrl>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace TestKit;
 
@@ -622,12 +625,22 @@ private slots:
         QCOMPARE(program.Column(l, "fName"), (QStringList{"Projects", "Projects"}));
         QCOMPARE(Window1().ListboxB1->ListCount(), 2);
 
-        // The table is gone under the program's feet: the insert fails and is reported, once.
+        // The table refuses the row: the insert fails and is reported, once, and the reloaded list
+        // shows the rows still stored.
+        QVERIFY(OpenDatabase(program.home)
+                    ->SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON xFolders "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(Drag(*Window1().ListboxB1, mime.get(), QPoint(20, 20)).dropped);
+        QCOMPARE(program.dialogs.Messages(), QStringList{"Database Error: 19\n\nrefused"});
+        QCOMPARE(Window1().ListboxB1->ListCount(), 2);
+
+        // The table is gone under the program's feet: the insert fails and is reported, once, and so
+        // is the reload that cannot read the table; the list keeps the rows it showed.
         QVERIFY(OpenDatabase(program.home)->SQLExecute("DROP TABLE xFolders"));
         QVERIFY(Drag(*Window1().ListboxB1, mime.get(), QPoint(20, 20)).dropped);
-        QCOMPARE(program.dialogs.Messages().size(), 1);
-        QVERIFY2(program.dialogs.Messages()[0].startsWith("Database Error: 1\n\nno such table: xFolders"),
-                 qPrintable(program.dialogs.Messages()[0]));
+        const QString gone = QStringLiteral("Database Error: 1\n\nno such table: xFolders");
+        QCOMPARE(program.dialogs.Messages().mid(1), (QStringList{gone, gone}));
+        QCOMPARE(Window1().ListboxB1->ListCount(), 2);
     }
 
     void deleteKeyRemovesTheSelectedRowByItsIdAfterAsking_data() {
@@ -677,6 +690,66 @@ private slots:
 
         QTest::keyClick(box, Qt::Key_Delete); // no row selected: nothing
         QCOMPARE(program.Column(l, Saved(l)[0]), (QStringList{"a", "c"}));
+    }
+
+    // Another connection holding the database for a moment (a second tool, a backup reading it) is
+    // waited for: the Delete goes through once it lets go.
+    void aLockHeldElsewhereForAMomentIsWaitedFor() {
+        Program program;
+        QVERIFY(program.launched);
+        const ItemList& l = ItemLists()[kOpenList];
+        ListBox* box = Window1().ListboxB1;
+        program.AddRows(l, {{"a", "/p/a"}, {"b", "/p/b"}});
+        box->setFocus();
+        box->SetListIndex(0);
+
+        std::promise<bool> locked;
+        std::thread holder([&home = program.home, &locked] {
+            auto other = OpenDatabase(home);
+            const bool ok = other && other->SQLExecute("BEGIN EXCLUSIVE");
+            locked.set_value(ok);
+            if (!ok) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            other->SQLExecute("COMMIT");
+        });
+        const bool held = locked.get_future().get();
+        QTest::keyClick(box, Qt::Key_Delete);
+        holder.join();
+        QVERIFY(held);
+        QCOMPARE(program.dialogs.Messages(), QStringList{});
+        QCOMPARE(program.Column(l, "fName"), QStringList{"b"});
+        QCOMPARE(box->ListCount(), 1);
+    }
+
+    // A lock held longer than the program waits: the Delete reports the engine's error, and so does
+    // the reload after it, which cannot read the table. The list keeps the rows it showed, all still
+    // stored, rather than looking emptied; its Remove All stays enabled with them.
+    void aListThatCannotBeReadIsReportedAndKeepsItsRows() {
+        Program program;
+        QVERIFY(program.launched);
+        const ItemList& l = ItemLists()[kOpenList];
+        class Window1& w = Window1();
+        ListBox* box = w.ListboxB1;
+        program.AddRows(l, {{"a", "/p/a"}, {"b", "/p/b"}, {"c", "/p/c"}});
+        box->setFocus();
+        box->SetListIndex(1);
+
+        auto other = OpenDatabase(program.home);
+        QVERIFY(other && other->SQLExecute("BEGIN EXCLUSIVE"));
+        QTest::keyClick(box, Qt::Key_Delete); // with no confirmation asked
+        const QString locked = QStringLiteral("Database Error: 5\n\ndatabase is locked");
+        QCOMPARE(program.dialogs.Messages(), (QStringList{locked, locked})); // the Delete, then the reload
+        QCOMPARE(box->ListCount(), 3);
+        QCOMPARE(box->Cell(1, ListCell::Name), QStringLiteral("b"));
+        QTest::qWait(300); // a tick of the Remove All buttons
+        QVERIFY((w.*l.removeAll)->isEnabled());
+
+        QVERIFY(other->SQLExecute("COMMIT"));
+        other.reset();
+        QCOMPARE(program.Column(l, "fName"), (QStringList{"a", "b", "c"}));
+        (w.*l.loader)->click();
+        QCOMPARE(box->ListCount(), 3);
+        QCOMPARE(program.dialogs.shown.size(), 2);
     }
 
     void removeAllEmptiesOneListAfterAsking_data() {
