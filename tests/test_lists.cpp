@@ -603,15 +603,15 @@ private slots:
             QVERIFY(!box->CellCheck(0, ListCell::Tick));
             QCOMPARE(box->ListIndex(), -1);
         }
-        if (list == "ListboxE1") {
-            // The label editor, where this build has it, holds the item; nothing is stored before a
-            // colour is chosen.
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (window->objectName() == "Window1a") {
-                    QCOMPARE(window->findChild<QLineEdit*>("TextField1")->text(),
-                             QStringLiteral("notes.txt"));
-                    QCOMPARE(window->findChild<QLineEdit*>("TextField2")->text(), paths.first());
-                }
+        // A drop on the Labels list opens the label editor with the item; nothing is stored before a
+        // colour is chosen. No other list opens it.
+        QWidget* editor = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "Window1a" && window->isVisible()) editor = window;
+        QCOMPARE(editor != nullptr, list == "ListboxE1");
+        if (editor) {
+            QCOMPARE(editor->findChild<QLineEdit*>("TextField1")->text(), QStringLiteral("notes.txt"));
+            QCOMPARE(editor->findChild<QLineEdit*>("TextField2")->text(), paths.first());
         }
     }
 
@@ -688,8 +688,13 @@ private slots:
         QVERIFY(!box->CellCheck(0, ListCell::Tick)); // reloaded: the unsaved tick is gone
         QCOMPARE((Window1().*l.pathField)->text(), QString());
 
-        QTest::keyClick(box, Qt::Key_Delete); // no row selected: nothing
+        // No row selected: no question, no statement, no reload (an unsaved tick stays).
+        box->SetCellCheck(0, ListCell::Tick, true);
+        const qsizetype asked = program.dialogs.shown.size();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(program.dialogs.shown.size(), asked);
         QCOMPARE(program.Column(l, Saved(l)[0]), (QStringList{"a", "c"}));
+        QVERIFY(box->CellCheck(0, ListCell::Tick));
     }
 
     // Another connection holding the database for a moment (a second tool, a backup reading it) is
