@@ -1142,6 +1142,43 @@ private slots:
         QVERIFY(list->viewport()->grab().toImage() == before);
     }
 
+    // Every row command of the contextual menus, chosen as the user does, acts on the selected row of
+    // its own list (each list's item lies in a folder of its own) and opens or reveals as its caption
+    // says; with no file manager answering, revealing opens the item's parent folder.
+    void rowCommandsActOnTheirOwnListAsTheirCaptionsSay() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        const QString folder = program.Make("Open/Projects"), app = program.Make("Launch/x.app", ""),
+                      file = program.Make("Labels/notes.txt", "x");
+        program.AddRows(ItemLists()[kOpenList], {{"Projects", folder}});
+        program.AddRows(ItemLists()[kLaunchList], {{"x", app}});
+        program.AddRows(ItemLists()[kLabelsList], {{"notes", file, "0", "2"}});
+        program.AddRows(ItemLists()[kUrlsList], {{"site", "example.invalid/page"}});
+        for (const ItemList& l : ItemLists())
+            (w.*l.control)->SetListIndex(0);
+        const struct {
+            ItemListIndex list;
+            const char* menu;
+            const char* item;
+            QString opened;
+        } commands[] = {
+            {kOpenList, "List1Menu", "List1Open", folder},
+            {kOpenList, "List1Menu", "List1Show", program.home.Path("Open")},
+            {kLaunchList, "List2Menu", "List2Launch", app},
+            {kLaunchList, "List2Menu", "List2Show", program.home.Path("Launch")},
+            {kLabelsList, "List3Menu", "List3Show", program.home.Path("Labels")},
+            {kUrlsList, "List4Menu", "List4AccessURL", "example.invalid/page"},
+        };
+        for (const auto& c : commands) {
+            const ItemList& l = ItemLists()[c.list];
+            w.TabPanel1->setCurrentIndex(l.page);
+            program.ClearLog();
+            Choose(w.*l.control, 0, c.menu, c.item);
+            QCOMPARE(program.Log(1), QStringList{"xdg-open|" + c.opened});
+        }
+    }
+
     void accessUrlOpensTheStoredTextButNeverAnOption() {
         Program program;
         QVERIFY(program.launched);
