@@ -1114,7 +1114,7 @@ private slots:
     }
 
     // The lists show no focus ring: the URLs list given the focus back when the URL editor closes (Add
-    // URL, then Escape) looks as it did before, with no frame on its first row.
+    // URL, then Escape) looks as it did before, border and rows, with no frame on its first row.
     void noFocusFrameOnAListAfterTheUrlEditorCloses() {
         Program program;
         QVERIFY(program.launched);
@@ -1124,7 +1124,7 @@ private slots:
                         {{"site", "example.invalid"}, {"other", "example.invalid/2"}});
         w.TabPanel1->setCurrentIndex(ItemLists()[kUrlsList].page);
         QTRY_COMPARE_WITH_TIMEOUT(list->RowPicture(1), Globel18(), 600);
-        const QImage before = list->viewport()->grab().toImage();
+        const QImage before = list->grab().toImage();
 
         RightClick(list, QPoint(100, 200)); // below the rows: nothing is selected
         QMenu* menu = MenuItem("List4Menu")->menu();
@@ -1139,7 +1139,7 @@ private slots:
         Activate(w);                                 // as the window manager does when the editor has gone
         QCOMPARE(QApplication::focusWidget(), list); // the list has the keys again
         QCOMPARE(list->ListIndex(), -1);
-        QVERIFY(list->viewport()->grab().toImage() == before);
+        QVERIFY(list->grab().toImage() == before);
     }
 
     // Every row command of the contextual menus, chosen as the user does, acts on the selected row of
