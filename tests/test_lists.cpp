@@ -30,8 +30,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QUrl>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace TestKit;
 
@@ -600,15 +603,15 @@ private slots:
             QVERIFY(!box->CellCheck(0, ListCell::Tick));
             QCOMPARE(box->ListIndex(), -1);
         }
-        if (list == "ListboxE1") {
-            // The label editor, where this build has it, holds the item; nothing is stored before a
-            // colour is chosen.
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (window->objectName() == "Window1a") {
-                    QCOMPARE(window->findChild<QLineEdit*>("TextField1")->text(),
-                             QStringLiteral("notes.txt"));
-                    QCOMPARE(window->findChild<QLineEdit*>("TextField2")->text(), paths.first());
-                }
+        // A drop on the Labels list opens the label editor with the item; nothing is stored before a
+        // colour is chosen. No other list opens it.
+        QWidget* editor = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "Window1a" && window->isVisible()) editor = window;
+        QCOMPARE(editor != nullptr, list == "ListboxE1");
+        if (editor) {
+            QCOMPARE(editor->findChild<QLineEdit*>("TextField1")->text(), QStringLiteral("notes.txt"));
+            QCOMPARE(editor->findChild<QLineEdit*>("TextField2")->text(), paths.first());
         }
     }
 
@@ -622,12 +625,22 @@ private slots:
         QCOMPARE(program.Column(l, "fName"), (QStringList{"Projects", "Projects"}));
         QCOMPARE(Window1().ListboxB1->ListCount(), 2);
 
-        // The table is gone under the program's feet: the insert fails and is reported, once.
+        // The table refuses the row: the insert fails and is reported, once, and the reloaded list
+        // shows the rows still stored.
+        QVERIFY(OpenDatabase(program.home)
+                    ->SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON xFolders "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QVERIFY(Drag(*Window1().ListboxB1, mime.get(), QPoint(20, 20)).dropped);
+        QCOMPARE(program.dialogs.Messages(), QStringList{"Database Error: 19\n\nrefused"});
+        QCOMPARE(Window1().ListboxB1->ListCount(), 2);
+
+        // The table is gone under the program's feet: the insert fails and is reported, once, and so
+        // is the reload that cannot read the table; the list keeps the rows it showed.
         QVERIFY(OpenDatabase(program.home)->SQLExecute("DROP TABLE xFolders"));
         QVERIFY(Drag(*Window1().ListboxB1, mime.get(), QPoint(20, 20)).dropped);
-        QCOMPARE(program.dialogs.Messages().size(), 1);
-        QVERIFY2(program.dialogs.Messages()[0].startsWith("Database Error: 1\n\nno such table: xFolders"),
-                 qPrintable(program.dialogs.Messages()[0]));
+        const QString gone = QStringLiteral("Database Error: 1\n\nno such table: xFolders");
+        QCOMPARE(program.dialogs.Messages().mid(1), (QStringList{gone, gone}));
+        QCOMPARE(Window1().ListboxB1->ListCount(), 2);
     }
 
     void deleteKeyRemovesTheSelectedRowByItsIdAfterAsking_data() {
@@ -675,8 +688,73 @@ private slots:
         QVERIFY(!box->CellCheck(0, ListCell::Tick)); // reloaded: the unsaved tick is gone
         QCOMPARE((Window1().*l.pathField)->text(), QString());
 
-        QTest::keyClick(box, Qt::Key_Delete); // no row selected: nothing
+        // No row selected: no question, no statement, no reload (an unsaved tick stays).
+        box->SetCellCheck(0, ListCell::Tick, true);
+        const qsizetype asked = program.dialogs.shown.size();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(program.dialogs.shown.size(), asked);
         QCOMPARE(program.Column(l, Saved(l)[0]), (QStringList{"a", "c"}));
+        QVERIFY(box->CellCheck(0, ListCell::Tick));
+    }
+
+    // Another connection holding the database for a moment (a second tool, a backup reading it) is
+    // waited for: the Delete goes through once it lets go.
+    void aLockHeldElsewhereForAMomentIsWaitedFor() {
+        Program program;
+        QVERIFY(program.launched);
+        const ItemList& l = ItemLists()[kOpenList];
+        ListBox* box = Window1().ListboxB1;
+        program.AddRows(l, {{"a", "/p/a"}, {"b", "/p/b"}});
+        box->setFocus();
+        box->SetListIndex(0);
+
+        std::promise<bool> locked;
+        std::thread holder([&home = program.home, &locked] {
+            auto other = OpenDatabase(home);
+            const bool ok = other && other->SQLExecute("BEGIN EXCLUSIVE");
+            locked.set_value(ok);
+            if (!ok) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            other->SQLExecute("COMMIT");
+        });
+        const bool held = locked.get_future().get();
+        QTest::keyClick(box, Qt::Key_Delete);
+        holder.join();
+        QVERIFY(held);
+        QCOMPARE(program.dialogs.Messages(), QStringList{});
+        QCOMPARE(program.Column(l, "fName"), QStringList{"b"});
+        QCOMPARE(box->ListCount(), 1);
+    }
+
+    // A lock held longer than the program waits: the Delete reports the engine's error, and so does
+    // the reload after it, which cannot read the table. The list keeps the rows it showed, all still
+    // stored, rather than looking emptied; its Remove All stays enabled with them.
+    void aListThatCannotBeReadIsReportedAndKeepsItsRows() {
+        Program program;
+        QVERIFY(program.launched);
+        const ItemList& l = ItemLists()[kOpenList];
+        class Window1& w = Window1();
+        ListBox* box = w.ListboxB1;
+        program.AddRows(l, {{"a", "/p/a"}, {"b", "/p/b"}, {"c", "/p/c"}});
+        box->setFocus();
+        box->SetListIndex(1);
+
+        auto other = OpenDatabase(program.home);
+        QVERIFY(other && other->SQLExecute("BEGIN EXCLUSIVE"));
+        QTest::keyClick(box, Qt::Key_Delete); // with no confirmation asked
+        const QString locked = QStringLiteral("Database Error: 5\n\ndatabase is locked");
+        QCOMPARE(program.dialogs.Messages(), (QStringList{locked, locked})); // the Delete, then the reload
+        QCOMPARE(box->ListCount(), 3);
+        QCOMPARE(box->Cell(1, ListCell::Name), QStringLiteral("b"));
+        QTest::qWait(300); // a tick of the Remove All buttons
+        QVERIFY((w.*l.removeAll)->isEnabled());
+
+        QVERIFY(other->SQLExecute("COMMIT"));
+        other.reset();
+        QCOMPARE(program.Column(l, "fName"), (QStringList{"a", "b", "c"}));
+        (w.*l.loader)->click();
+        QCOMPARE(box->ListCount(), 3);
+        QCOMPARE(program.dialogs.shown.size(), 2);
     }
 
     void removeAllEmptiesOneListAfterAsking_data() {
@@ -729,6 +807,57 @@ private slots:
         button->click();
         QCOMPARE(program.dialogs.shown.size(), 2);
         QCOMPARE(program.Column(l, Saved(l)[0]), QStringList{});
+    }
+
+    // The keyboard never reaches a Remove All button or a list: a click on a row, Tab and Space leave
+    // every list whole, also with its confirmation off, and Tab walks the whole chain past them.
+    void tabFromAListNeverReachesRemoveAll() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        for (const ItemList& l : ItemLists())
+            program.AddRows(l, {{"a", "/p/a", "0", "1"}, {"b", "/p/b", "0", "2"}});
+        for (const ItemList& l : ItemLists())
+            QTRY_VERIFY_WITH_TIMEOUT((w.*l.removeAll)->isEnabled(), 400);
+        for (const ItemList& l : ItemLists()) {
+            ListBox* list = w.*l.control;
+            w.TabPanel1->setCurrentIndex(l.page);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(*list, 0));
+            QCOMPARE(QApplication::focusWidget(), list);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(program.dialogs.shown.size(), 0);
+            QCOMPARE(program.Column(l, Saved(l)[0]), (QStringList{"a", "b"}));
+            QCOMPARE(list->ListCount(), 2);
+
+            QList<QWidget*> reached;
+            for (int step = 0; step < 30; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                reached << QApplication::focusWidget();
+            }
+            for (const ItemList& other : ItemLists()) {
+                QVERIFY2(!reached.contains(w.*other.removeAll), other.removeAllName);
+                QVERIFY2(!reached.contains(w.*other.control), other.name);
+            }
+        }
+    }
+
+    // Every shown column of every list has its width: 28, 24 and 200 pixels, the last the rest.
+    void columnsHaveTheirWidths() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        for (const ItemList& l : ItemLists()) {
+            ListBox* list = w.*l.control;
+            w.TabPanel1->setCurrentIndex(l.page);
+            const int rest = list->viewport()->width() - 28 - 24 - 200;
+            const struct { int column, width; } columns[] = {{0, 28}, {1, 24}, {2, 200}, {3, rest}};
+            QCOMPARE(list->header()->count(), 4);
+            for (const auto& c : columns) {
+                QCOMPARE(list->columnWidth(c.column), c.width);
+                QCOMPARE(list->header()->sectionSize(c.column), c.width);
+            }
+        }
     }
 
     void rowPicturesFollowTheItemsWithinOneTick() {
@@ -861,6 +990,50 @@ private slots:
         }
     }
 
+    // The URLs list's globe goes on the rows in sight only, as the other lists' pictures do: a long
+    // list costs a tick no more than a short one. A row that comes into sight gets it at once.
+    void globesGoOnTheUrlRowsInSightOnly() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        ListBox* list = w.ListboxG1;
+        const ItemList& urls = ItemLists()[kUrlsList];
+        QList<QStringList> rows;
+        for (int i = 0; i < 500; ++i)
+            rows.append({QStringLiteral("site%1").arg(i), QStringLiteral("example.invalid/%1").arg(i)});
+        w.TabPanel1->setCurrentIndex(0);
+        program.AddRows(urls, rows);
+        const int tick = 600; // the timers' period and a little
+        QTest::qWait(tick);
+        for (int row = 0; row < list->ListCount(); ++row)
+            QVERIFY2(!list->RowPicture(row), qPrintable(QString::number(row))); // its page not shown
+
+        QVERIFY(Globel18());
+        auto inSight = [list](int row) {
+            return list->visualItemRect(list->topLevelItem(row)).intersects(list->viewport()->rect());
+        };
+        auto farOutOfSight = [list](int row) { // past the row or two either side that a tick may take in
+            const QRect rect = list->visualItemRect(list->topLevelItem(row));
+            return rect.bottom() < -3 * 18 || rect.top() > list->viewport()->height() + 3 * 18;
+        };
+        auto check = [&](const char* when) {
+            int globes = 0;
+            for (int row = 0; row < list->ListCount(); ++row) {
+                if (inSight(row)) QVERIFY2(list->RowPicture(row) == Globel18(), when);
+                if (farOutOfSight(row)) QVERIFY2(!list->RowPicture(row), when);
+                globes += list->RowPicture(row) ? 1 : 0;
+            }
+            QVERIFY2(globes > 0 && globes < 40, when);
+        };
+        w.TabPanel1->setCurrentIndex(urls.page); // shown: the rows in sight get it at once
+        check("page shown");
+        QTest::qWait(tick);
+        check("a tick later");
+        list->scrollToBottom();
+        QVERIFY(inSight(list->ListCount() - 1));
+        QCOMPARE(list->RowPicture(list->ListCount() - 1), Globel18());
+    }
+
     void selectionShowsThePathAndTheLabelSwatch() {
         Program program;
         QVERIFY(program.launched);
@@ -938,6 +1111,72 @@ private slots:
         QTRY_VERIFY(MenuItem("List1Menu")->menu()->isVisible());
         QVERIFY(!MenuItem("List1Open")->isEnabled());
         Hide(MenuItem("List1Menu")->menu());
+    }
+
+    // The lists show no focus ring: the URLs list given the focus back when the URL editor closes (Add
+    // URL, then Escape) looks as it did before, border and rows, with no frame on its first row.
+    void noFocusFrameOnAListAfterTheUrlEditorCloses() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        ListBox* list = w.ListboxG1;
+        program.AddRows(ItemLists()[kUrlsList],
+                        {{"site", "example.invalid"}, {"other", "example.invalid/2"}});
+        w.TabPanel1->setCurrentIndex(ItemLists()[kUrlsList].page);
+        QTRY_COMPARE_WITH_TIMEOUT(list->RowPicture(1), Globel18(), 600);
+        const QImage before = list->grab().toImage();
+
+        RightClick(list, QPoint(100, 200)); // below the rows: nothing is selected
+        QMenu* menu = MenuItem("List4Menu")->menu();
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        MenuItem("List4AddURL")->trigger();
+        QWidget* editor = QApplication::activeModalWidget();
+        QVERIFY(editor && editor->objectName() == "Window1b");
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == editor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        Activate(w);                                 // as the window manager does when the editor has gone
+        QCOMPARE(QApplication::focusWidget(), list); // the list has the keys again
+        QCOMPARE(list->ListIndex(), -1);
+        QVERIFY(list->grab().toImage() == before);
+    }
+
+    // Every row command of the contextual menus, chosen as the user does, acts on the selected row of
+    // its own list (each list's item lies in a folder of its own) and opens or reveals as its caption
+    // says; with no file manager answering, revealing opens the item's parent folder.
+    void rowCommandsActOnTheirOwnListAsTheirCaptionsSay() {
+        Program program;
+        QVERIFY(program.launched);
+        class Window1& w = Window1();
+        const QString folder = program.Make("Open/Projects"), app = program.Make("Launch/x.app", ""),
+                      file = program.Make("Labels/notes.txt", "x");
+        program.AddRows(ItemLists()[kOpenList], {{"Projects", folder}});
+        program.AddRows(ItemLists()[kLaunchList], {{"x", app}});
+        program.AddRows(ItemLists()[kLabelsList], {{"notes", file, "0", "2"}});
+        program.AddRows(ItemLists()[kUrlsList], {{"site", "example.invalid/page"}});
+        for (const ItemList& l : ItemLists())
+            (w.*l.control)->SetListIndex(0);
+        const struct {
+            ItemListIndex list;
+            const char* menu;
+            const char* item;
+            QString opened;
+        } commands[] = {
+            {kOpenList, "List1Menu", "List1Open", folder},
+            {kOpenList, "List1Menu", "List1Show", program.home.Path("Open")},
+            {kLaunchList, "List2Menu", "List2Launch", app},
+            {kLaunchList, "List2Menu", "List2Show", program.home.Path("Launch")},
+            {kLabelsList, "List3Menu", "List3Show", program.home.Path("Labels")},
+            {kUrlsList, "List4Menu", "List4AccessURL", "example.invalid/page"},
+        };
+        for (const auto& c : commands) {
+            const ItemList& l = ItemLists()[c.list];
+            w.TabPanel1->setCurrentIndex(l.page);
+            program.ClearLog();
+            Choose(w.*l.control, 0, c.menu, c.item);
+            QCOMPARE(program.Log(1), QStringList{"xdg-open|" + c.opened});
+        }
     }
 
     void accessUrlOpensTheStoredTextButNeverAnOption() {

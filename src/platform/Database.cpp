@@ -19,6 +19,8 @@ struct Statement {
 // Enough for every statement the program repeats; past it the kept ones are let go and kept afresh.
 constexpr int kKeptStatements = 32;
 
+constexpr int kBusyTimeoutMs = 3000;
+
 int Bind(sqlite3_stmt* stmt, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
@@ -140,6 +142,9 @@ bool Database::Open(const QString& path, const QByteArray& key, int flags) {
         db_ = nullptr;
         return false;
     }
+    // Another program holding the file for a moment (a second tool, a backup reading it) is waited
+    // for, a few seconds at most, before an operation gives up with "database is locked".
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // A wrong key or a file that is no database shows only when something is read.
     if (!Run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, nullptr)) {
         FinalizeAll();

@@ -67,12 +67,20 @@ ListRow* AsRow(QTreeWidgetItem* item) {
     return item && item->type() == ListRow::kType ? static_cast<ListRow*>(item) : nullptr;
 }
 
-// Every row is 18 pixels high, whatever the style would give it.
+// Every row is 18 pixels high, whatever the style would give it. No cell shows a focus frame: the
+// list has no focus ring, and a list given the focus back with its window would otherwise mark its
+// first row as though it were chosen.
 class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem unfocused(option);
+        unfocused.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, unfocused, index);
     }
 };
 
@@ -120,6 +128,10 @@ void ListBox::SetHeadings(const QString& tabSeparated) {
 }
 
 void ListBox::SetColumnWidths(const QList<int>& widths) {
+    // The heading clamps a section to its minimum size, which the style sets above the narrowest
+    // column (the tick box's): let every width asked for hold, and no narrower one be dragged.
+    for (int i = 0; i < widths.size() && i < shown_; ++i)
+        if (widths[i] < header()->minimumSectionSize()) header()->setMinimumSectionSize(widths[i]);
     for (int i = 0; i < widths.size() && i < shown_; ++i)
         setColumnWidth(i, widths[i]);
 }

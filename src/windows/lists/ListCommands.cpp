@@ -42,25 +42,32 @@ bool ItemExists(const QString& path) {
     return QDir::isAbsolutePath(path) && QFileInfo::exists(path);
 }
 
-// Sets the picture of each row that the user can see from whether its item is still there: `present`
-// gives the picture of a row whose item exists, or nothing to leave the picture as it is. A row without
-// a path keeps its picture. Looking up every row of a long list twice a second would keep the program
-// busy while it sits idle; a row that comes into sight is brought up to date at once instead (the list
-// says so), so a picture the user sees is never older than a tick.
+// Does `act` for each row that the user can see. The row pictures are set there only: setting them on
+// every row of a long list twice a second would keep the program busy while it sits idle; a row that
+// comes into sight is brought up to date at once instead (the list says so), so a picture the user
+// sees is never older than a tick.
+template <typename Act> void ForRowsInSight(ListBox* list, Act act) {
+    const ListBox::RowRange shown = list->ShownRows();
+    // The count read afresh before every row.
+    for (int row = shown.first; row < shown.end && row < list->ListCount(); ++row)
+        act(row);
+}
+
+// Sets the picture of each row in sight from whether its item is still there: `present` gives the
+// picture of a row whose item exists, or nothing to leave the picture as it is. A row without a path
+// keeps its picture.
 // The pictures are looked up once per tick, not per row: a picture missing from the bundle is looked
 // for again at every call of its accessor.
 template <typename Present> void SetStatusPictures(ListBox* list, const QPixmap* missing, Present present) {
-    const ListBox::RowRange shown = list->ShownRows();
-    // The count read afresh before every row.
-    for (int row = shown.first; row < shown.end && row < list->ListCount(); ++row) {
+    ForRowsInSight(list, [&](int row) {
         const QString path = list->Cell(row, ListCell::Address);
-        if (path.isEmpty()) continue;
+        if (path.isEmpty()) return;
         if (!ItemExists(path)) {
             list->SetRowPicture(row, missing);
         } else if (const std::optional<const QPixmap*> picture = present(row)) {
             list->SetRowPicture(row, *picture);
         }
-    }
+    });
 }
 
 // The picture of label index "0" to "7" among the eight; nothing for any other text.
@@ -260,9 +267,9 @@ void Window1::Timer1E_Action() {
     });
 }
 void Window1::Timer1G_Action() {
-    const QPixmap* globe = Globel18();
-    for (int row = 0; row < ListboxG1->ListCount(); ++row)
-        ListboxG1->SetRowPicture(row, globe);
+    // Every row the globe, whatever its address holds: nothing is read or tested.
+    ForRowsInSight(ListboxG1,
+                   [list = ListboxG1, globe = Globel18()](int row) { list->SetRowPicture(row, globe); });
 }
 
 // ---- Contextual menus ----

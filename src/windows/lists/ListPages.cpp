@@ -36,6 +36,8 @@ void Window1::BuildListPages() {
         const int top = 70 + l.height;
         QPushButton* remove = Named(new QPushButton(QStringLiteral("Remove All"), page), l.removeAllName);
         remove->setEnabled(false);
+        // Never in the Tab chain: a Tab from a clicked row and a Space would empty the list.
+        remove->setFocusPolicy(Qt::NoFocus);
         RecordLayout(remove, 670, top, 86, 20);
         QLineEdit* path = Named(new QLineEdit(page), l.pathFieldName);
         path->setEnabled(false); // shows the selected row's path
@@ -87,9 +89,15 @@ void Window1::PopulateListBox(ListBox* list, RecordSet* records, int checkBoxCol
 
 void Window1::LoadList(const ItemList& l) {
     ListBox* list = this->*l.control;
-    list->DeleteAllRows();
     auto records = App().myDB2->SQLSelect(
         QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(l.columns), QLatin1String(l.table)));
+    // A table that cannot be read (held by another program longer than the connection waits) tells
+    // nothing of its rows: the list keeps those it shows, which a run and its Remove All button go by,
+    // and says why it could not be brought up to date, rather than looking emptied.
+    if (!records) {
+        App().DisplayDatabaseError2(false);
+        return;
+    }
     // Every row has its tick box, ticked when the row is enabled.
     PopulateListBox(list, records.get(), ListCell::Tick,
                     [](const QStringList& cells) { return cells.value(ListCell::Enabled) == PageKit::kOn; });
