@@ -24,11 +24,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace TestKit;
 
@@ -93,6 +97,11 @@ QString Probe(UrlProbe& probe, const QString& url, int timeoutMs = 15000) {
     if (!probe.Start(url)) return QStringLiteral("<not started>");
     if (!finished.wait(timeoutMs)) return QStringLiteral("<no result>");
     return finished.first().first().toString();
+}
+
+QString ReadText(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
 bool Shows(QLabel* canvas, const QPixmap* picture) {
@@ -262,6 +271,57 @@ private slots:
         qputenv("PATH", path);
         QCOMPARE(code, QStringLiteral("2"));
         QCOMPARE(server.connections, 0);
+    }
+
+    // curl is started as every child of the program is: it gets no descriptor of ours besides the
+    // standard ones, runs in a process group of its own, and Stop ends that group at once.
+    void probeStartsCurlAsEveryChild() {
+        QTemporaryDir dir;
+        const QDir work(dir.path());
+        WriteLoggingStub(work.filePath("bin/curl"), "curl", work.filePath("log"),
+                         "ls /proc/self/fd | tr '\\n' ' ' > " + ShellQuoted(work.filePath("fds")).toUtf8() +
+                             "\necho \"$$ $(cut -d' ' -f5 /proc/$$/stat)\" > " +
+                             ShellQuoted(work.filePath("group")).toUtf8() +
+                             "\ncase \"$*\" in *hang*) sleep 300 & echo $! > " +
+                             ShellQuoted(work.filePath("grandchild")).toUtf8() +
+                             "; wait;; esac\nprintf 200\n");
+        // Descriptors of the program opened without close-on-exec, as a library may leave them.
+        const int file = ::open(QFile::encodeName(work.filePath("bin/curl")).constData(), O_RDONLY);
+        int pipeEnds[2] = {-1, -1};
+        QVERIFY(file >= 0 && ::pipe(pipeEnds) == 0);
+        auto closeThem = qScopeGuard([&] {
+            for (int fd : {file, pipeEnds[0], pipeEnds[1]})
+                ::close(fd);
+        });
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", work.filePath("bin").toUtf8() + ':' + path);
+        auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+
+        UrlProbe probe;
+        QCOMPARE(Probe(probe, QStringLiteral("http://a.invalid/ok")), QStringLiteral("1"));
+        QCOMPARE(StubLog(work.filePath("log")).size(), 1);
+        QVERIFY(StubLog(work.filePath("log")).first().endsWith(QLatin1String("|--url|http://a.invalid/ok")));
+        QCOMPARE(ReadText(work.filePath("fds")), QStringLiteral("0 1 2 3")); // 3: the folder ls reads
+        const QStringList group = ReadText(work.filePath("group")).split(u' ');
+        QCOMPARE(group.size(), 2);
+        QCOMPARE(group[1], group[0]); // the leader of a group of its own
+        QVERIFY(group[1].toLongLong() != qint64(getpgrp()));
+
+        QSignalSpy finished(&probe, &UrlProbe::Finished);
+        QVERIFY(probe.Start(QStringLiteral("http://a.invalid/hang")));
+        QTRY_VERIFY(!ReadText(work.filePath("grandchild")).isEmpty());
+        const qint64 stub = ReadText(work.filePath("group")).section(u' ', 0, 0).toLongLong();
+        const qint64 grandchild = ReadText(work.filePath("grandchild")).toLongLong();
+        auto endThem = qScopeGuard([&] { // should Stop have left them
+            for (qint64 pid : {stub, grandchild})
+                if (pid > 0 && ProcessRunning(pid)) ::kill(pid_t(pid), SIGKILL);
+        });
+        QVERIFY(ProcessRunning(stub) && ProcessRunning(grandchild));
+        probe.Stop();
+        QVERIFY(!probe.Running());
+        QTRY_VERIFY(!ProcessRunning(stub) && !ProcessRunning(grandchild));
+        QTRY_COMPARE(ZombieChildren(), 0); // and it was waited for
+        QCOMPARE(finished.size(), 0);
     }
 
     // What a shell would have run, expanded or read is only text: each word is asked for as an

@@ -114,15 +114,6 @@ void AddRows(ListBox* list, const QStringList& items, const QString& labelIndex 
     }
 }
 
-// Whether a process of that id is still running (an ended one may linger as a zombie of whichever
-// process adopted it).
-bool Running(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
-}
-
 qint64 PidIn(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
@@ -373,7 +364,7 @@ private slots:
             const qint64 script = PidIn(stubs.Script(number) + ".pid");
             const qint64 child = PidIn(stubs.Script(number) + ".child");
             QVERIFY(script > 0 && child > 0);
-            QTRY_VERIFY(!Running(script) && !Running(child));
+            QTRY_VERIFY(!ProcessRunning(script) && !ProcessRunning(child));
         }
     }
 
@@ -389,7 +380,7 @@ private slots:
         QVERIFY(!timedOut);
         QTRY_VERIFY(PidIn(script + ".pid") > 0);
         const qint64 detached = PidIn(script + ".pid");
-        QVERIFY(Running(detached)); // left alone
+        QVERIFY(ProcessRunning(detached)); // left alone
         ::kill(pid_t(detached), SIGKILL);
     }
 

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-class QProcess;
 class QTimer;
+namespace Process {
+class Child;
+}
 
 // The address test: the text contains "http" (in any case), is at least 8 characters long and
 // contains a full stop. It looks at nothing else.
@@ -59,18 +61,17 @@ signals:
 
 private:
     void NextWord();
-    void WordEnded(const QString& word, const QByteArray& printed);
+    void WordEnded(const QByteArray& printed, int exitStatus);
     void Finish();
-    // Leaves the running child to end by itself, killed, and to be reaped and deleted then.
-    void Abandon();
 
     QString url_;
     QStringList words_;
     int next_ = 0;
     QString output_;
     bool running_ = false;
-    QProcess* process_ = nullptr;
-    QTimer* wordTimer_ = nullptr;
+    // Counts the probes started and stopped, so that an end reported late belongs to none of them.
+    int generation_ = 0;
+    Process::Child* child_ = nullptr; // curl for the word being asked
     QTimer* totalTimer_ = nullptr;
     Limits limits_;
 };
