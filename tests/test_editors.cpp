@@ -40,8 +40,9 @@ namespace {
 
 // An HTTP server on the loopback address that answers by path: "/ok" 200, "/missing" 404,
 // "/forbidden" 403, "/error" 500, "/moved" a 301 to "/ok", "/moved-missing" a 301 to "/missing",
-// "/hang..." never; anything else 404. It also serves as a proxy (absolute addresses in the request
-// line), so that a probe of any host name stays on loopback and is seen here.
+// "/hang..." never, "/unfinished" the first line of a 200 and then nothing; anything else 404. It also
+// serves as a proxy (absolute addresses in the request line), so that a probe of any host name stays
+// on loopback and is seen here.
 class HttpStub {
 public:
     HttpStub() {
@@ -77,6 +78,10 @@ private:
         QString path = line.value(1);
         if (path.startsWith(QLatin1String("http://"))) path = path.mid(path.indexOf(u'/', 7));
         if (path.startsWith(QLatin1String("/hang"))) return;
+        if (path == QLatin1String("/unfinished")) {
+            socket->write("HTTP/1.1 200 OK\r\n"); // and the rest of the headers never come
+            return;
+        }
         static const QHash<QString, QPair<int, QByteArray>> routes = {
             {"/ok", {200, {}}},    {"/missing", {404, {}}},  {"/forbidden", {403, {}}},
             {"/error", {500, {}}}, {"/moved", {301, "/ok"}}, {"/moved-missing", {301, "/missing"}},
@@ -228,6 +233,9 @@ private slots:
                              << "URL status: 500\n";
         QTest::newRow("never answers") << QStringList{"/hang"} << "2"
                                        << "URL status:\n";
+        // curl prints the 200 of the first line when it gives up at its time limit.
+        QTest::newRow("200 never finished") << QStringList{"/unfinished"} << "2"
+                                            << "URL status:\n";
         QTest::newRow("one of two answers") << QStringList{"/hang", "/ok"} << "1"
                                             << "URL status:\nURL status: 200\n";
     }
@@ -687,6 +695,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 8000);
         e.OkayButton1_Action();
         QCOMPARE(ReadColumn(home, "xURLs", "uAddress"), server.Url("/ok"));
+    }
+
+    // An answer that began with 200 but never finished is no answer: "Okay" stays disabled.
+    void urlEditorRefusesAnUnfinishedAnswer() {
+        Home home;
+        HttpStub server;
+        UrlProbe::SetLimits({1000, 20000});
+        QVERIFY(!Launch());
+        WindowP().CheckBoxA10->setChecked(true);
+        class Window1b& e = OpenUrlEditor();
+        e.TextField1->setText(QStringLiteral("Site"));
+        e.TextField2->setText(server.Url("/unfinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("2"), 8000);
+        QVERIFY(!server.requests.isEmpty());
+        QTest::qWait(300); // a few ticks of the field tests
+        QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
+        QVERIFY(!e.OkayButton1->isEnabled());
+        e.OkayButton1_Action();
+        QVERIFY(e.isVisible());
+        QCOMPARE(Rows(home, "xURLs"), 0);
     }
 
     void urlEditorProbesOneAtATimeAndEndsWithTheText() {

@@ -126,8 +126,9 @@ void UrlProbe::NextWord() {
 void UrlProbe::WordEnded(const QByteArray& printed, int exitStatus) {
     if (!running_) return;
     const QString word = words_.value(next_ - 1);
-    Q_UNUSED(exitStatus);
-    const QString code = QString::fromLatin1(printed).trimmed();
+    // A curl that failed may still have printed the status of a first line that was never followed
+    // by the rest of the answer (it ran out of time): that is no answer.
+    const QString code = exitStatus == 0 ? QString::fromLatin1(printed).trimmed() : QString();
     static const QRegularExpression answered(QStringLiteral("^[1-9][0-9][0-9]$"));
     output_ += word + QStringLiteral(" status:");
     if (answered.match(code).hasMatch()) output_ += u' ' + code;

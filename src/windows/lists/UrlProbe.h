@@ -21,7 +21,8 @@ QString ClassifyProbeOutput(const QString& output);
 // list, but nothing is expanded; each word is then asked for by curl, one after the other, as its own
 // argument (never an option, never part of a command line), with a HEAD request that follows up to
 // five redirects over http and https. Each word adds the line "WORD status: NNN", or "WORD status:"
-// when no answer came, and the lines are classified once every word has ended.
+// when no answer came, and the lines are classified once every word has ended. A word whose curl
+// fails (it ran out of time after a first line, say) has no answer, whatever curl printed.
 //
 // The probe runs as child processes that the event loop waits on: Start returns at once and Finished
 // reports the code. A word gets at most PerWordMs, the whole probe TotalMs; a word that runs out of
