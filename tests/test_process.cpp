@@ -496,7 +496,7 @@ private slots:
         ended.clear();
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(child.Start("/bin/sh", {"-c", "sleep 300 & echo $!; wait"}, 300ms), 0);
+        QCOMPARE(child.Start("/bin/sh", {"-c", "sleep 300 & echo $!; wait"}, 2s), 0);
         QVERIFY(ended.wait(20000));
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(ended.first().last().toInt(), -1);
