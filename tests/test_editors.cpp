@@ -670,6 +670,7 @@ private slots:
     void urlEditorStoresOnlyAProbedAddress() {
         Home home;
         HttpStub server;
+        UrlProbe::SetLimits({1000, 20000});
         QVERIFY(!Launch());
         WindowP().CheckBoxA10->setChecked(true);
         class Window1b& e = OpenUrlEditor();
@@ -686,6 +687,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("0"), 8000);
         QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
         QVERIFY(!e.OkayButton1->isEnabled());
+        // An answer that began with 200 but never finished is no answer either.
+        e.TextField2->setText(server.Url("/unfinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("2"), 8000);
+        QTest::qWait(300); // a tick of the field tests
+        QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
+        QVERIFY(!e.OkayButton1->isEnabled());
+        e.OkayButton1_Action();
+        QCOMPARE(Rows(home, "xURLs"), 0);
         e.TextField2->setText(server.Url("/ok"));
         QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 8000);
         e.TextField2->clear(); // emptied just before "Okay"
@@ -695,26 +704,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 8000);
         e.OkayButton1_Action();
         QCOMPARE(ReadColumn(home, "xURLs", "uAddress"), server.Url("/ok"));
-    }
-
-    // An answer that began with 200 but never finished is no answer: "Okay" stays disabled.
-    void urlEditorRefusesAnUnfinishedAnswer() {
-        Home home;
-        HttpStub server;
-        UrlProbe::SetLimits({1000, 20000});
-        QVERIFY(!Launch());
-        WindowP().CheckBoxA10->setChecked(true);
-        class Window1b& e = OpenUrlEditor();
-        e.TextField1->setText(QStringLiteral("Site"));
-        e.TextField2->setText(server.Url("/unfinished"));
-        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("2"), 8000);
-        QVERIFY(!server.requests.isEmpty());
-        QTest::qWait(300); // a few ticks of the field tests
-        QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
-        QVERIFY(!e.OkayButton1->isEnabled());
-        e.OkayButton1_Action();
-        QVERIFY(e.isVisible());
-        QCOMPARE(Rows(home, "xURLs"), 0);
     }
 
     void urlEditorProbesOneAtATimeAndEndsWithTheText() {
