@@ -199,6 +199,13 @@ int ZombieChildren() {
     return zombies;
 }
 
+bool ProcessRunning(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
 std::unique_ptr<Database> OpenDatabase(const Home& home) {
     auto db = std::make_unique<Database>();
     if (!db->Connect(home.DatabaseFile(), BuildConfig::DatabaseKey())) return nullptr;

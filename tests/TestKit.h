@@ -91,6 +91,9 @@ QStringList StubLog(const QString& logFile);
 
 // Children of this process that have ended and were never waited for.
 int ZombieChildren();
+// Whether a process of that id is still running (an ended one may linger as a zombie of whichever
+// process adopted it).
+bool ProcessRunning(qint64 pid);
 
 // Opens the home's settings database with the program's key.
 std::unique_ptr<Database> OpenDatabase(const Home& home);

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QStandardPaths>
@@ -489,19 +490,36 @@ private slots:
                                            QDBusConnection::ExportScriptableSlots));
         QVERIFY(fileManager.registerService("org.freedesktop.FileManager1"));
 
-        const QString item = bundle.home.Path("A Folder/an item.txt");
-        MakeFile(item);
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         // The program's own session connection is made on its first use, from this address.
-        DesktopServices::Reveal(item);
-        QTRY_COMPARE(shown.items, QStringList{QUrl::fromLocalFile(item).toString()});
+        // Each item goes out as a URI of ASCII alone, every other byte percent-encoded, which reads
+        // back as the item's path.
+        static const QRegularExpression uriText(
+            QStringLiteral("^file://(/([A-Za-z0-9._~!$&'()*+,;=:@-]|%[0-9A-F]{2})+)+$"));
+        const QStringList names = {"A Folder/an item.txt",
+                                   "Ölbild für Zoë/日本 ñ.txt",
+                                   "#1 #tag.txt",
+                                   "100% done %41.txt",
+                                   "what?.txt",
+                                   "[draft] a&b.txt"};
+        QString item;
+        for (const QString& name : names) {
+            item = bundle.home.Path(name);
+            MakeFile(item);
+            shown.items.clear();
+            DesktopServices::Reveal(item);
+            QTRY_COMPARE(shown.items.size(), 1);
+            const QString uri = shown.items.first();
+            QVERIFY2(uriText.match(uri).hasMatch(), qPrintable(uri));
+            QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(uri.mid(7).toLatin1())), item);
+        }
         QTest::qWait(200);
         QCOMPARE(bundle.Log(), QStringList()); // nothing opened besides
 
         // No file manager answering: the folder opens instead.
         fileManager.unregisterService("org.freedesktop.FileManager1");
         DesktopServices::Reveal(item);
-        QCOMPARE(bundle.LogOf(1), QStringList{"xdg-open|" + bundle.home.Path("A Folder")});
+        QCOMPARE(bundle.LogOf(1), QStringList{"xdg-open|" + QFileInfo(item).absolutePath()});
         QDBusConnection::disconnectFromBus("fm");
     }
 

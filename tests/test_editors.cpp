@@ -26,11 +26,15 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace TestKit;
 
@@ -38,8 +42,9 @@ namespace {
 
 // An HTTP server on the loopback address that answers by path: "/ok" 200, "/missing" 404,
 // "/forbidden" 403, "/error" 500, "/moved" a 301 to "/ok", "/moved-missing" a 301 to "/missing",
-// "/hang..." never; anything else 404. It also serves as a proxy (absolute addresses in the request
-// line), so that a probe of any host name stays on loopback and is seen here.
+// "/hang..." never, "/unfinished" the first line of a 200 and then nothing; anything else 404. It also
+// serves as a proxy (absolute addresses in the request line), so that a probe of any host name stays
+// on loopback and is seen here.
 class HttpStub {
 public:
     HttpStub() {
@@ -75,6 +80,10 @@ private:
         QString path = line.value(1);
         if (path.startsWith(QLatin1String("http://"))) path = path.mid(path.indexOf(u'/', 7));
         if (path.startsWith(QLatin1String("/hang"))) return;
+        if (path == QLatin1String("/unfinished")) {
+            socket->write("HTTP/1.1 200 OK\r\n"); // and the rest of the headers never come
+            return;
+        }
         static const QHash<QString, QPair<int, QByteArray>> routes = {
             {"/ok", {200, {}}},    {"/missing", {404, {}}},  {"/forbidden", {403, {}}},
             {"/error", {500, {}}}, {"/moved", {301, "/ok"}}, {"/moved-missing", {301, "/missing"}},
@@ -95,6 +104,11 @@ QString Probe(UrlProbe& probe, const QString& url, int timeoutMs = 15000) {
     if (!probe.Start(url)) return QStringLiteral("<not started>");
     if (!finished.wait(timeoutMs)) return QStringLiteral("<no result>");
     return finished.first().first().toString();
+}
+
+QString ReadText(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
 bool Shows(QLabel* canvas, const QPixmap* picture) {
@@ -267,6 +281,9 @@ private slots:
                              << "URL status: 500\n";
         QTest::newRow("never answers") << QStringList{"/hang"} << "2"
                                        << "URL status:\n";
+        // curl prints the 200 of the first line when it gives up at its time limit.
+        QTest::newRow("200 never finished") << QStringList{"/unfinished"} << "2"
+                                            << "URL status:\n";
         QTest::newRow("one of two answers") << QStringList{"/hang", "/ok"} << "1"
                                             << "URL status:\nURL status: 200\n";
     }
@@ -310,6 +327,57 @@ private slots:
         qputenv("PATH", path);
         QCOMPARE(code, QStringLiteral("2"));
         QCOMPARE(server.connections, 0);
+    }
+
+    // curl is started as every child of the program is: it gets no descriptor of ours besides the
+    // standard ones, runs in a process group of its own, and Stop ends that group at once.
+    void probeStartsCurlAsEveryChild() {
+        QTemporaryDir dir;
+        const QDir work(dir.path());
+        WriteLoggingStub(work.filePath("bin/curl"), "curl", work.filePath("log"),
+                         "ls /proc/self/fd | tr '\\n' ' ' > " + ShellQuoted(work.filePath("fds")).toUtf8() +
+                             "\necho \"$$ $(cut -d' ' -f5 /proc/$$/stat)\" > " +
+                             ShellQuoted(work.filePath("group")).toUtf8() +
+                             "\ncase \"$*\" in *hang*) sleep 300 & echo $! > " +
+                             ShellQuoted(work.filePath("grandchild")).toUtf8() +
+                             "; wait;; esac\nprintf 200\n");
+        // Descriptors of the program opened without close-on-exec, as a library may leave them.
+        const int file = ::open(QFile::encodeName(work.filePath("bin/curl")).constData(), O_RDONLY);
+        int pipeEnds[2] = {-1, -1};
+        QVERIFY(file >= 0 && ::pipe(pipeEnds) == 0);
+        auto closeThem = qScopeGuard([&] {
+            for (int fd : {file, pipeEnds[0], pipeEnds[1]})
+                ::close(fd);
+        });
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", work.filePath("bin").toUtf8() + ':' + path);
+        auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+
+        UrlProbe probe;
+        QCOMPARE(Probe(probe, QStringLiteral("http://a.invalid/ok")), QStringLiteral("1"));
+        QCOMPARE(StubLog(work.filePath("log")).size(), 1);
+        QVERIFY(StubLog(work.filePath("log")).first().endsWith(QLatin1String("|--url|http://a.invalid/ok")));
+        QCOMPARE(ReadText(work.filePath("fds")), QStringLiteral("0 1 2 3")); // 3: the folder ls reads
+        const QStringList group = ReadText(work.filePath("group")).split(u' ');
+        QCOMPARE(group.size(), 2);
+        QCOMPARE(group[1], group[0]); // the leader of a group of its own
+        QVERIFY(group[1].toLongLong() != qint64(getpgrp()));
+
+        QSignalSpy finished(&probe, &UrlProbe::Finished);
+        QVERIFY(probe.Start(QStringLiteral("http://a.invalid/hang")));
+        QTRY_VERIFY(!ReadText(work.filePath("grandchild")).isEmpty());
+        const qint64 stub = ReadText(work.filePath("group")).section(u' ', 0, 0).toLongLong();
+        const qint64 grandchild = ReadText(work.filePath("grandchild")).toLongLong();
+        auto endThem = qScopeGuard([&] { // should Stop have left them
+            for (qint64 pid : {stub, grandchild})
+                if (pid > 0 && ProcessRunning(pid)) ::kill(pid_t(pid), SIGKILL);
+        });
+        QVERIFY(ProcessRunning(stub) && ProcessRunning(grandchild));
+        probe.Stop();
+        QVERIFY(!probe.Running());
+        QTRY_VERIFY(!ProcessRunning(stub) && !ProcessRunning(grandchild));
+        QTRY_COMPARE(ZombieChildren(), 0); // and it was waited for
+        QCOMPARE(finished.size(), 0);
     }
 
     // What a shell would have run, expanded or read is only text: each word is asked for as an
@@ -656,6 +724,7 @@ private slots:
     void urlEditorStoresOnlyAProbedAddress() {
         Home home;
         HttpStub server;
+        UrlProbe::SetLimits({1000, 20000});
         QVERIFY(!Launch());
         WindowP().CheckBoxA10->setChecked(true);
         class Window1b& e = OpenUrlEditor();
@@ -672,6 +741,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("0"), 8000);
         QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
         QVERIFY(!e.OkayButton1->isEnabled());
+        // An answer that began with 200 but never finished is no answer either.
+        e.TextField2->setText(server.Url("/unfinished"));
+        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("2"), 8000);
+        QTest::qWait(300); // a tick of the field tests
+        QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
+        QVERIFY(!e.OkayButton1->isEnabled());
+        e.OkayButton1_Action();
+        QCOMPARE(Rows(home, "xURLs"), 0);
         e.TextField2->setText(server.Url("/ok"));
         QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 8000);
         e.TextField2->clear(); // emptied just before "Okay"

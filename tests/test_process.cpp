@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -112,15 +113,6 @@ void AddRows(ListBox* list, const QStringList& items, const QString& labelIndex 
         list->SetCellCheckBox(row, 1);
         list->SetCellCheck(row, 1, true);
     }
-}
-
-// Whether a process of that id is still running (an ended one may linger as a zombie of whichever
-// process adopted it).
-bool Running(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
 }
 
 qint64 PidIn(const QString& file) {
@@ -373,7 +365,7 @@ private slots:
             const qint64 script = PidIn(stubs.Script(number) + ".pid");
             const qint64 child = PidIn(stubs.Script(number) + ".child");
             QVERIFY(script > 0 && child > 0);
-            QTRY_VERIFY(!Running(script) && !Running(child));
+            QTRY_VERIFY(!ProcessRunning(script) && !ProcessRunning(child));
         }
     }
 
@@ -389,7 +381,7 @@ private slots:
         QVERIFY(!timedOut);
         QTRY_VERIFY(PidIn(script + ".pid") > 0);
         const qint64 detached = PidIn(script + ".pid");
-        QVERIFY(Running(detached)); // left alone
+        QVERIFY(ProcessRunning(detached)); // left alone
         ::kill(pid_t(detached), SIGKILL);
     }
 
@@ -472,6 +464,63 @@ private slots:
         QCOMPARE(stubs.SortedLogOf(60).size(), 60);
         QTRY_COMPARE(Process::Unwaited(), 0);
         QCOMPARE(ZombieChildren(), 0);
+    }
+
+    // ---- A child that the event loop waits on ----
+
+    void childOnTheEventLoop() {
+        // Started as every waited child is (no descriptor of ours, a process group of its own), its
+        // output read as it comes (more than a pipe holds) and its exit status reported.
+        Stubs stubs;
+        const int leaked = ::open(QFile::encodeName(stubs.home.Path()).constData(), O_RDONLY);
+        auto close = qScopeGuard([leaked] { ::close(leaked); });
+        Process::Child child;
+        QSignalSpy ended(&child, &Process::Child::Ended);
+        QCOMPARE(
+            child.Start("/bin/sh",
+                        {"-c", "ls /proc/self/fd | tr '\\n' ' '; echo; cut -d' ' -f5 /proc/$$/stat; echo $$; "
+                               "yes x | head -c 300000; exit 3"},
+                        20s),
+            0);
+        QVERIFY(child.Running() && child.Pid() > 0);
+        QCOMPARE(child.Start("/bin/sh", {"-c", "exit 0"}, 20s), EBUSY); // one at a time
+        QVERIFY(ended.wait(20000));
+        QVERIFY(!child.Running());
+        const QList<QByteArray> lines = ended.first().first().toByteArray().split('\n');
+        QCOMPARE(lines.value(0), QByteArray("0 1 2 3 ")); // 3: the folder that ls reads
+        QCOMPARE(lines.value(1), lines.value(2));         // the leader of its own process group
+        QCOMPARE(lines.mid(3).join('\n').size(), 300000);
+        QCOMPARE(ended.first().last().toInt(), 3);
+
+        // One that does not end by its limit is ended with what it started, as not having exited.
+        ended.clear();
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(child.Start("/bin/sh", {"-c", "sleep 300 & echo $!; wait"}, 2s), 0);
+        QVERIFY(ended.wait(20000));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(ended.first().last().toInt(), -1);
+        const qint64 grandchild = ended.first().first().toByteArray().trimmed().toLongLong();
+        QVERIFY(grandchild > 0);
+        QTRY_VERIFY(!ProcessRunning(grandchild));
+
+        // Killed: gone at once, its end never reported, and waited for all the same.
+        ended.clear();
+        QCOMPARE(child.Start("/bin/sh", {"-c", "sleep 300"}, 20s), 0);
+        const qint64 pid = child.Pid();
+        child.Kill();
+        QVERIFY(!child.Running());
+        QTRY_VERIFY(!ProcessRunning(pid));
+        QTRY_COMPARE(Process::Unwaited(), 0);
+        QCOMPARE(ZombieChildren(), 0);
+        QTest::qWait(100);
+        QCOMPARE(ended.size(), 0);
+
+        // A program that cannot be started is told at once, and nothing is reported later.
+        QCOMPARE(child.Start(stubs.home.Path("missing"), {}, 20s), ENOENT);
+        QVERIFY(!child.Running());
+        QTest::qWait(100);
+        QCOMPARE(ended.size(), 0);
     }
 };
 

@@ -5,8 +5,8 @@
 #include "platform/Modules.h"
 #include "platform/Process.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <cerrno>
 
 namespace {
@@ -23,6 +23,15 @@ void StartOpener(const QStringList& arguments) {
 }
 
 #ifndef Q_OS_MACOS
+// The item's file URI, which a file manager reads back as its path: every byte of the path but the
+// letters, digits and marks that a URI's path holds as they are goes out percent-encoded (a blank,
+// a letter beyond ASCII, and "#", "?", "%", "[" and "]", which would end the path or start an escape).
+QString FileUri(const QString& path) {
+    return QStringLiteral("file://") +
+           QString::fromLatin1(
+               QFile::encodeName(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/!$&'()*+,;=:@"));
+}
+
 void LaunchDesktopEntry(const QString& path) {
     if (Process::Start(QStringLiteral("gio"), {QStringLiteral("launch"), path}) != ENOENT) return;
     // gtk-launch knows an entry only by its id, the file name, and finds it in the data folders.
@@ -77,8 +86,7 @@ void Reveal(const QString& path) {
     // The bus call comes with the session-bus module; without it, as without a bus, the folder opens.
     // Only a refused call falls back to the parent folder later.
     ModuleShowItems* showItems = Modules::Find<ModuleShowItems>(kDBusModule, kDBusShowItemsEntry);
-    if (!showItems || !showItems({QUrl::fromLocalFile(path).toString()}, [parent] { Launch(parent); }))
-        Launch(parent);
+    if (!showItems || !showItems({FileUri(path)}, [parent] { Launch(parent); })) Launch(parent);
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -272,6 +273,125 @@ QByteArray TakeFromEnvironment(const char* name) {
     const QByteArray value = qgetenv(name);
     qunsetenv(name);
     return value;
+}
+
+} // namespace Process
+
+namespace {
+
+// Waits for a child that was sent SIGKILL: the reaping timer collects it once it has gone.
+void LeaveToReaping(pid_t pid) {
+    {
+        const std::lock_guard lock(gUnwaitedMutex);
+        gUnwaited.push_back(pid);
+    }
+    PlanReaping();
+}
+
+} // namespace
+
+namespace Process {
+
+Child::Child(QObject* parent) : QObject(parent) {
+    limit_ = new QTimer(this);
+    limit_->setSingleShot(true);
+    connect(limit_, &QTimer::timeout, this, &Child::TimeUp);
+    endPoll_ = new QTimer(this);
+    endPoll_->setInterval(milliseconds(10));
+    connect(endPoll_, &QTimer::timeout, this, &Child::CheckEnded);
+}
+
+Child::~Child() {
+    Kill();
+}
+
+int Child::Start(const QString& program, const QStringList& arguments, milliseconds limit) {
+    if (Running()) return EBUSY;
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return errno;
+    pid_t pid = 0;
+    const int error = Spawn(program, arguments, Kind::Waited, pipeEnds[1], &pid);
+    close(pipeEnds[1]);
+    if (error) {
+        close(pipeEnds[0]);
+        return error;
+    }
+    pid_ = pid;
+    output_.clear();
+    outputFd_ = pipeEnds[0];
+    fcntl(outputFd_, F_SETFL, O_NONBLOCK);
+    outputNotifier_ = new QSocketNotifier(outputFd_, QSocketNotifier::Read, this);
+    connect(outputNotifier_, &QSocketNotifier::activated, this, &Child::ReadOutput);
+    endedFd_ = EndedDescriptor(pid);
+    if (endedFd_ >= 0) {
+        endedNotifier_ = new QSocketNotifier(endedFd_, QSocketNotifier::Read, this);
+        connect(endedNotifier_, &QSocketNotifier::activated, this, &Child::CheckEnded);
+    } else {
+        endPoll_->start();
+    }
+    limit_->start(limit);
+    return 0;
+}
+
+void Child::Kill() {
+    if (!Running()) return;
+    const pid_t pid = pid_t(pid_);
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    Release();
+    LeaveToReaping(pid);
+}
+
+void Child::ReadOutput() {
+    if (outputFd_ >= 0 && !ReadAvailable(outputFd_, output_)) {
+        // The other end is closed: nothing more to watch.
+        outputNotifier_->setEnabled(false);
+        outputNotifier_->deleteLater();
+        outputNotifier_ = nullptr;
+        close(outputFd_);
+        outputFd_ = -1;
+    }
+}
+
+void Child::CheckEnded() {
+    if (!Running()) return;
+    int status = 0;
+    pid_t done;
+    do
+        done = waitpid(pid_t(pid_), &status, WNOHANG);
+    while (done < 0 && errno == EINTR);
+    if (done == 0) return; // still running
+    // What it wrote before it ended; a program it left behind holding the pipe is not waited for.
+    ReadOutput();
+    const QByteArray output = output_;
+    const int exitStatus = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Release();
+    emit Ended(output, exitStatus); // last: a receiver may start the next program
+}
+
+void Child::TimeUp() {
+    if (!Running()) return;
+    ReadOutput();
+    const QByteArray output = output_;
+    Kill();
+    emit Ended(output, -1);
+}
+
+void Child::Release() {
+    for (QSocketNotifier** notifier : {&outputNotifier_, &endedNotifier_}) {
+        if (!*notifier) continue;
+        (*notifier)->setEnabled(false);
+        (*notifier)->deleteLater(); // it may be the one whose signal runs now
+        *notifier = nullptr;
+    }
+    for (int* fd : {&outputFd_, &endedFd_}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
+    endPoll_->stop();
+    limit_->stop();
+    output_.clear();
+    pid_ = 0;
 }
 
 } // namespace Process

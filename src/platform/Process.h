@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -36,7 +37,8 @@ QByteArray Run(const QString& program, const QStringList& arguments, std::chrono
 // ("NAME=value" entries) is added to what this child alone inherits.
 int Start(const QString& program, const QStringList& arguments, const QList<QByteArray>& environment = {});
 
-// Children started by Start that have not yet been waited for (those still running among them).
+// Children started by Start, or ended by a Child's Kill, that have not yet been waited for (those still
+// running among them).
 int Unwaited();
 
 // How long a run or a menu waits for a script or a tool: an action, or one of the scripts whose text
@@ -48,5 +50,58 @@ void SetTimeLimits(std::chrono::milliseconds action, std::chrono::milliseconds t
 // Reads the environment variable and removes it from this process's environment, so that no child
 // inherits it. Meant for the program's start, before any thread or child exists.
 QByteArray TakeFromEnvironment(const char* name);
+
+} // namespace Process
+
+class QSocketNotifier;
+class QTimer;
+
+namespace Process {
+
+// A program run while the event loop turns, for a caller that must not wait for it: it is started as
+// Run starts one (its own process group, no descriptor of ours besides its standard error, its
+// standard input at its end), its standard output is read as it comes, and its end is reported by
+// Ended from the event loop. One program at a time; a Child that has reported its end can start the
+// next.
+class Child : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Child(QObject* parent = nullptr);
+    // Kills a program still running.
+    ~Child() override;
+
+    // Starts the program, which gets at most `limit`: one still running then is ended with its process
+    // group and reported as not having exited. Returns 0, or the error number when it could not be
+    // started (nothing is reported then), or EBUSY while a program of this Child still runs.
+    int Start(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit);
+    // Ends the running program and whatever it started in its process group, at once; its end is not
+    // reported. It is waited for later, without holding up the caller.
+    void Kill();
+    bool Running() const { return pid_ > 0; }
+    // The running program's process id, 0 when none runs.
+    qint64 Pid() const { return pid_; }
+
+signals:
+    // The program has ended: what it wrote to its standard output (its first 4 MiB), and its exit
+    // status, -1 when it did not exit by itself (a signal ended it, or its time limit).
+    void Ended(const QByteArray& output, int exitStatus);
+
+private:
+    void ReadOutput();
+    void CheckEnded();
+    void TimeUp();
+    // Lets go of the pipe, the notifiers and the timers of the program that ran.
+    void Release();
+
+    qint64 pid_ = 0;
+    int outputFd_ = -1;
+    int endedFd_ = -1;
+    QByteArray output_;
+    QSocketNotifier* outputNotifier_ = nullptr;
+    QSocketNotifier* endedNotifier_ = nullptr;
+    QTimer* endPoll_ = nullptr; // where the system has no descriptor that tells of the end
+    QTimer* limit_ = nullptr;
+};
 
 } // namespace Process

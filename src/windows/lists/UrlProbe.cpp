@@ -1,6 +1,7 @@
 #include "windows/lists/UrlProbe.h"
 
-#include <QProcess>
+#include "platform/Process.h"
+
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -31,18 +32,12 @@ QString ClassifyProbeOutput(const QString& output) {
 }
 
 UrlProbe::UrlProbe(QObject* parent) : QObject(parent) {
-    wordTimer_ = new QTimer(this);
-    wordTimer_->setSingleShot(true);
+    child_ = new Process::Child(this);
+    connect(child_, &Process::Child::Ended, this, &UrlProbe::WordEnded);
     totalTimer_ = new QTimer(this);
     totalTimer_->setSingleShot(true);
-    connect(wordTimer_, &QTimer::timeout, this, [this] {
-        // The word ran out of time: it counts as no answer, and the next word follows.
-        const QString word = process_ ? process_->property("word").toString() : QString();
-        Abandon();
-        WordEnded(word, {});
-    });
     connect(totalTimer_, &QTimer::timeout, this, [this] {
-        Abandon();
+        child_->Kill();
         Finish();
     });
 }
@@ -71,7 +66,7 @@ QStringList UrlProbe::Arguments(const QString& word, int perWordMs) {
         QStringLiteral("--max-time"),
         QString::number(perWordMs / 1000.0),
         QStringLiteral("-o"),
-        QProcess::nullDevice(),
+        QStringLiteral("/dev/null"),
         QStringLiteral("-w"),
         QStringLiteral("%{http_code}"),
         QStringLiteral("--url"), // the word is the address whatever it looks like, "-" first included
@@ -90,6 +85,7 @@ UrlProbe::Limits UrlProbe::CurrentLimits() {
 bool UrlProbe::Start(const QString& url) {
     if (running_) return false;
     running_ = true;
+    ++generation_;
     url_ = url;
     // The shell's own splitting of an unquoted word list: blanks, tabs and line ends, nothing else.
     static const QRegularExpression separators(QStringLiteral("[ \\t\\n]+"));
@@ -98,56 +94,41 @@ bool UrlProbe::Start(const QString& url) {
     output_.clear();
     limits_ = SharedLimits();
     totalTimer_->start(limits_.totalMs);
-    if (words_.isEmpty())
-        QTimer::singleShot(0, this, [this] { Finish(); }); // reported from the event loop all the same
-    else
-        NextWord();
+    NextWord();
     return true;
 }
 
 void UrlProbe::Stop() {
-    Abandon();
-    wordTimer_->stop();
+    child_->Kill();
     totalTimer_->stop();
     running_ = false;
+    ++generation_;
 }
 
 void UrlProbe::NextWord() {
     if (next_ >= words_.size()) {
-        Finish();
+        // Reported from the event loop all the same, also when there was no word at all.
+        QTimer::singleShot(0, this, [this, generation = generation_] {
+            if (generation == generation_) Finish();
+        });
         return;
     }
     const QString word = words_.at(next_++);
-    process_ = new QProcess(this);
-    process_->setProperty("word", word);
-    process_->setProgram(Program());
-    process_->setArguments(Arguments(word, limits_.perWordMs));
-    process_->setStandardInputFile(QProcess::nullDevice());
-    process_->setStandardErrorFile(QProcess::nullDevice());
-    QProcess* child = process_;
-    connect(child, &QProcess::finished, this, [this, child, word] {
-        if (child != process_) return;
-        const QByteArray printed = child->readAllStandardOutput();
-        child->deleteLater();
-        process_ = nullptr;
-        wordTimer_->stop();
-        WordEnded(word, printed);
-    });
-    connect(child, &QProcess::errorOccurred, this, [this, child, word](QProcess::ProcessError error) {
+    const auto limit = std::chrono::milliseconds(limits_.perWordMs + kGraceMs);
+    if (child_->Start(Program(), Arguments(word, limits_.perWordMs), limit) != 0) {
         // A curl that cannot be started prints nothing: the word has no answer.
-        if (error != QProcess::FailedToStart || child != process_) return;
-        child->deleteLater();
-        process_ = nullptr;
-        wordTimer_->stop();
-        WordEnded(word, {});
-    });
-    wordTimer_->start(limits_.perWordMs + kGraceMs);
-    child->start();
+        QTimer::singleShot(0, this, [this, generation = generation_] {
+            if (generation == generation_) WordEnded({}, -1);
+        });
+    }
 }
 
-void UrlProbe::WordEnded(const QString& word, const QByteArray& printed) {
+void UrlProbe::WordEnded(const QByteArray& printed, int exitStatus) {
     if (!running_) return;
-    const QString code = QString::fromLatin1(printed).trimmed();
+    const QString word = words_.value(next_ - 1);
+    // A curl that failed may still have printed the status of a first line that was never followed
+    // by the rest of the answer (it ran out of time): that is no answer.
+    const QString code = exitStatus == 0 ? QString::fromLatin1(printed).trimmed() : QString();
     static const QRegularExpression answered(QStringLiteral("^[1-9][0-9][0-9]$"));
     output_ += word + QStringLiteral(" status:");
     if (answered.match(code).hasMatch()) output_ += u' ' + code;
@@ -159,19 +140,4 @@ void UrlProbe::Finish() {
     if (!running_) return;
     Stop();
     emit Finished(ClassifyProbeOutput(output_));
-}
-
-void UrlProbe::Abandon() {
-    if (!process_) return;
-    QProcess* child = process_;
-    process_ = nullptr;
-    child->disconnect(this);
-    if (child->state() == QProcess::NotRunning) {
-        child->deleteLater();
-        return;
-    }
-    // It no longer belongs to the probe, which may go before the child has been reaped.
-    child->setParent(nullptr);
-    QObject::connect(child, &QProcess::finished, child, &QObject::deleteLater);
-    child->kill();
 }

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-class QProcess;
 class QTimer;
+namespace Process {
+class Child;
+}
 
 // The address test: the text contains "http" (in any case), is at least 8 characters long and
 // contains a full stop. It looks at nothing else.
@@ -19,7 +21,8 @@ QString ClassifyProbeOutput(const QString& output);
 // list, but nothing is expanded; each word is then asked for by curl, one after the other, as its own
 // argument (never an option, never part of a command line), with a HEAD request that follows up to
 // five redirects over http and https. Each word adds the line "WORD status: NNN", or "WORD status:"
-// when no answer came, and the lines are classified once every word has ended.
+// when no answer came, and the lines are classified once every word has ended. A word whose curl
+// fails (it ran out of time after a first line, say) has no answer, whatever curl printed.
 //
 // The probe runs as child processes that the event loop waits on: Start returns at once and Finished
 // reports the code. A word gets at most PerWordMs, the whole probe TotalMs; a word that runs out of
@@ -59,18 +62,17 @@ signals:
 
 private:
     void NextWord();
-    void WordEnded(const QString& word, const QByteArray& printed);
+    void WordEnded(const QByteArray& printed, int exitStatus);
     void Finish();
-    // Leaves the running child to end by itself, killed, and to be reaped and deleted then.
-    void Abandon();
 
     QString url_;
     QStringList words_;
     int next_ = 0;
     QString output_;
     bool running_ = false;
-    QProcess* process_ = nullptr;
-    QTimer* wordTimer_ = nullptr;
+    // Counts the probes started and stopped, so that an end reported late belongs to none of them.
+    int generation_ = 0;
+    Process::Child* child_ = nullptr; // curl for the word being asked
     QTimer* totalTimer_ = nullptr;
     Limits limits_;
 };
