@@ -24,8 +24,9 @@ class App& App() {
 }
 
 void App::Event_Close() {
-    // Nothing is saved here: the main window writes the preferences when it closes.
-    Quit(0);
+    // Nothing is saved here: the main window writes the preferences when it closes, and shows a
+    // message when it could not.
+    Quit(preferencesUnsaved ? 1 : 0);
 }
 
 void App::Event_NewDocument() {}
