@@ -763,6 +763,28 @@ private slots:
         }
     }
 
+    // At start-up a link that leads nowhere stands for a missing file: the file is made in its place,
+    // not at its far end, for each of the three files of the settings folder.
+    void deadLinksGiveWayAtStartUp() {
+        Home home;
+        const QString elsewhere = home.Path("dotfiles");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(home.SettingsFolder()));
+        const QStringList files = {"Preferences.txt", "More.txt", "Trevindo"};
+        for (const QString& name : files)
+            QVERIFY(QFile::link(elsewhere + "/" + name, home.SettingsFolder() + "/" + name));
+        QVERIFY(!Launch());
+        QStringList made;
+        for (const QString& name : files) {
+            const QString path = home.SettingsFolder() + "/" + name;
+            made << QStringLiteral("%1: %2 %3").arg(name, Kind(path)).arg(Mode(path), 0, 8);
+        }
+        QCOMPARE(made,
+                 QStringList({"Preferences.txt: file 600", "More.txt: file 600", "Trevindo: file 600"}));
+        QCOMPARE(Entries(elsewhere), QStringList());
+        QCOMPARE(ReadColumn(home, "sqlite_master", "count(*)", "WHERE type='table'"), QStringLiteral("7"));
+    }
+
     void writeAfterFreshLaunch() {
         Home home;
         QVERIFY(!Launch());

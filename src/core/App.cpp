@@ -91,6 +91,8 @@ bool App::Event_Open() {
 
 bool App::CreateDatabaseFile2() {
     const QString file = SettingsDatabase::FileIn(dFdr);
+    // The engine would make the file at the far end of a link that leads nowhere; it takes the link's place.
+    Folders::RemoveDeadLink(file);
     if (!myDB2->CreateDatabaseFile(file, BuildConfig::DatabaseKey())) {
         MessageBox::Show(QStringLiteral("Database Error\n\nThere was an error when creating a database."));
         Quit(1);
