@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -91,6 +92,44 @@ QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
 }
+
+// The changes made to the entries of a folder while one lives: the names created in it, and the names
+// whose mode, owner or times were changed. An entry made and never changed afterwards had its mode from
+// its first byte.
+class FolderEvents {
+public:
+    explicit FolderEvents(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watch_ = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_ATTRIB);
+    }
+    ~FolderEvents() { ::close(fd_); }
+    bool Watching() const { return fd_ >= 0 && watch_ >= 0; }
+    QStringList Created() {
+        Read();
+        return created_;
+    }
+    QStringList Changed() {
+        Read();
+        return changed_;
+    }
+
+private:
+    void Read() {
+        alignas(inotify_event) char buffer[8192];
+        ssize_t size;
+        while ((size = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (event->mask & IN_CREATE) created_ << name;
+                if ((event->mask & IN_ATTRIB) && !changed_.contains(name)) changed_ << name;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+    int fd_;
+    int watch_ = -1;
+    QStringList created_, changed_;
+};
 
 // Keeps a named pipe from holding the test up: if something opens it for writing and waits for a
 // reader, the reader comes after a few seconds and the writer goes on. Whether that was needed tells
@@ -495,12 +534,20 @@ private slots:
     }
 
     // The settings hold the user's paths and addresses: only the user may read them, whatever the
-    // umask, also when a file is made again later.
+    // umask, also when a file is made again later. Each is private from the moment it is made: nothing
+    // the program makes there has its mode changed afterwards (so a kill between the two could never
+    // leave it open to others). The database engine's journal is its own and follows the database.
     void settingsArePrivate() {
         Home home;
         const Umask umask(022);
-        QVERIFY(!Launch());
         const QString folder = home.SettingsFolder();
+        {
+            FolderEvents config(home.Path("config"));
+            QVERIFY(config.Watching());
+            QVERIFY(!Launch());
+            QCOMPARE(config.Created(), QStringList({"Trevindo"}));
+            QCOMPARE(config.Changed(), QStringList());
+        }
         QCOMPARE(Mode(folder), 0700);
         for (const char* file : {"Preferences.txt", "More.txt", "Trevindo"})
             QCOMPARE(Mode(folder + "/" + file), 0600);
@@ -509,6 +556,8 @@ private slots:
         QVERIFY(QFile::remove(home.PreferencesFile()));
         QVERIFY(QFile::remove(folder + "/More.txt"));
         QVERIFY(QFile::remove(home.DatabaseFile()));
+        FolderEvents settings(folder);
+        QVERIFY(settings.Watching());
         QVERIFY(!Launch());
         for (const char* file : {"Preferences.txt", "More.txt", "Trevindo"})
             QCOMPARE(Mode(folder + "/" + file), 0600);
@@ -516,6 +565,30 @@ private slots:
         QVERIFY(QFile::remove(home.PreferencesFile())); // gone while the program runs
         Window1().FileQuit_Action();
         QCOMPARE(Mode(home.PreferencesFile()), 0600);
+        QStringList made = settings.Created();
+        QCOMPARE(made.size(), 5);
+        QCOMPARE(made.mid(0, 3), QStringList({"Preferences.txt", "More.txt", "Trevindo"}));
+        QCOMPARE(made[3], QStringLiteral("Trevindo-journal"));
+        QVERIFY2(made[4].startsWith("Preferences.txt."), qPrintable(made[4])); // the write, before its rename
+        QStringList changed = settings.Changed();
+        changed.removeAll(QStringLiteral("Trevindo-journal"));
+        QCOMPARE(changed, QStringList());
+    }
+
+    // A first start cut short leaves the database file made but without tables, and an earlier version
+    // made it with the engine's mode, open to everyone: the start that fills it makes it the user's alone.
+    void databaseWithoutTablesIsMadePrivate() {
+        Home home;
+        const Umask umask(022);
+        home.WritePreferences("");
+        {
+            QFile file(home.DatabaseFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(Mode(home.DatabaseFile()), 0644);
+        QVERIFY(!Launch());
+        QCOMPARE(Mode(home.DatabaseFile()), 0600);
+        QCOMPARE(ReadColumn(home, "sqlite_master", "count(*)", "WHERE type='table'"), QStringLiteral("7"));
     }
 
     // First launch: the window is centred on the main screen's available area with its laid-out

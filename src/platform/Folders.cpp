@@ -56,7 +56,9 @@ bool CreatePrivateFile(const QString& path) {
 }
 
 void MakePrivate(const QString& file) {
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && (st.st_mode & 07177) != 0) ::chmod(name.constData(), 0600);
 }
 
 } // namespace Folders

@@ -26,6 +26,6 @@ void RemoveDeadLink(const QString& path);
 // nowhere is replaced by the file; anything else that is there already is left alone. False when the
 // file could not be made.
 bool CreatePrivateFile(const QString& path);
-// Makes an existing file readable and writable by the user only.
+// Makes an existing file readable and writable by the user only, where it is not so already.
 void MakePrivate(const QString& file);
 } // namespace Folders
