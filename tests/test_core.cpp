@@ -133,10 +133,11 @@ private:
 
 // Keeps a named pipe from holding the test up: if something opens it for writing and waits for a
 // reader, the reader comes after a few seconds and the writer goes on. Whether that was needed tells
-// whether something tried to write into the pipe.
+// whether something tried to write into the pipe. Anything but a pipe is left alone.
 class PipeUnblocker {
 public:
     explicit PipeUnblocker(const QString& pipe) : path_(QFile::encodeName(pipe)) {
+        if (Kind(pipe) != QLatin1String("pipe")) return;
         thread_ = std::thread([this] {
             std::unique_lock lock(mutex_);
             if (wake_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) return;
@@ -158,7 +159,7 @@ public:
             done_ = true;
         }
         wake_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
     bool Waited() {
         std::lock_guard lock(mutex_);
@@ -565,14 +566,16 @@ private slots:
         QVERIFY(QFile::remove(home.PreferencesFile())); // gone while the program runs
         Window1().FileQuit_Action();
         QCOMPARE(Mode(home.PreferencesFile()), 0600);
-        QStringList made = settings.Created();
-        QCOMPARE(made.size(), 5);
+        // The engine's own files ("Trevindo-journal" and the like) are left out.
+        const auto programs = [](QStringList names) {
+            names.removeIf([](const QString& name) { return name.startsWith("Trevindo-"); });
+            return names;
+        };
+        const QStringList made = programs(settings.Created());
+        QCOMPARE(made.size(), 4);
         QCOMPARE(made.mid(0, 3), QStringList({"Preferences.txt", "More.txt", "Trevindo"}));
-        QCOMPARE(made[3], QStringLiteral("Trevindo-journal"));
-        QVERIFY2(made[4].startsWith("Preferences.txt."), qPrintable(made[4])); // the write, before its rename
-        QStringList changed = settings.Changed();
-        changed.removeAll(QStringLiteral("Trevindo-journal"));
-        QCOMPARE(changed, QStringList());
+        QVERIFY2(made[3].startsWith("Preferences.txt."), qPrintable(made[3])); // the write, before its rename
+        QCOMPARE(programs(settings.Changed()), QStringList());
     }
 
     // A first start cut short leaves the database file made but without tables, and an earlier version
