@@ -21,10 +21,22 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace TestKit;
 
@@ -61,6 +73,180 @@ public:
 private:
     mode_t old_;
 };
+
+// What stands at a path, the path itself not followed: "file", "link", "pipe", "folder", "device", or
+// the empty text for nothing.
+QString Kind(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (S_ISREG(st.st_mode)) return QStringLiteral("file");
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("link");
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("pipe");
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("folder");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("device");
+    return QStringLiteral("other");
+}
+
+// The names in a folder, hidden ones too, sorted.
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// The changes made to the entries of a folder while one lives: the names created in it, and the names
+// whose mode, owner or times were changed. An entry made and never changed afterwards had its mode from
+// its first byte.
+class FolderEvents {
+public:
+    explicit FolderEvents(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watch_ = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_ATTRIB);
+    }
+    ~FolderEvents() { ::close(fd_); }
+    bool Watching() const { return fd_ >= 0 && watch_ >= 0; }
+    QStringList Created() {
+        Read();
+        return created_;
+    }
+    QStringList Changed() {
+        Read();
+        return changed_;
+    }
+
+private:
+    void Read() {
+        alignas(inotify_event) char buffer[8192];
+        ssize_t size;
+        while ((size = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const QString name = event->len ? QFile::decodeName(event->name) : QString();
+                if (event->mask & IN_CREATE) created_ << name;
+                if ((event->mask & IN_ATTRIB) && !changed_.contains(name)) changed_ << name;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+    int fd_;
+    int watch_ = -1;
+    QStringList created_, changed_;
+};
+
+// Keeps a named pipe from holding the test up: if something opens it for writing and waits for a
+// reader, the reader comes after a few seconds and the writer goes on. Whether that was needed tells
+// whether something tried to write into the pipe. Anything but a pipe is left alone.
+class PipeUnblocker {
+public:
+    explicit PipeUnblocker(const QString& pipe) : path_(QFile::encodeName(pipe)) {
+        if (Kind(pipe) != QLatin1String("pipe")) return;
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (wake_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) return;
+            const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) return;
+            waited_ = true;
+            char drain[4096];
+            for (int i = 0; i < 50 && !done_; ++i) {
+                while (::read(fd, drain, sizeof drain) > 0) {
+                }
+                wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; });
+            }
+            ::close(fd);
+        });
+    }
+    ~PipeUnblocker() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    bool Waited() {
+        std::lock_guard lock(mutex_);
+        return waited_;
+    }
+
+private:
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    bool waited_ = false;
+    std::thread thread_;
+};
+
+// ---- A write on a full disk, in a process of its own ----
+//
+// The test program, run as "--full-disk WAY VIA", is the program on a file system that is full or that
+// refuses writes. Its home is the test's (HOME, XDG_CONFIG_HOME). It starts with "Preferences.txt"
+// holding kOldPreferences, lets the user change an option, makes every write fail (WAY: "full" fills
+// the file system, which the caller has mounted small for it; "limit" lowers the largest file size
+// this process may write), writes the preferences (VIA: "quit" closes the main window, "close" presses
+// the Preferences window's Close) and prints what followed, one line each:
+//   status: the exit status the program quits with, or "running"
+//   shown: the main window is shown ("1") or not ("0")
+//   messages: the messages shown, each percent-encoded, joined by "|"
+//   file: "Preferences.txt" as it now is, in hexadecimal
+//   entries: the names in the settings folder, joined by "|"
+const char kFullDiskOption[] = "--full-disk";
+const QByteArray kOldPreferences = "100\n200\n\n\n\n0\n\n\n\n\n\n\n\n";
+
+bool MakeWritesFail(const QString& way, const QString& folder) {
+    if (way == QLatin1String("limit")) {
+        // Beyond the limit a write fails with EFBIG instead of stopping the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+        limit.rlim_cur = 8;
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    const int fd =
+        ::open(QFile::encodeName(folder + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const QByteArray block(64 * 1024, 'x');
+    for (qsizetype size = block.size(); size > 0; size /= 2)
+        while (::write(fd, block.constData(), size_t(size)) > 0) {
+        }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+int FullDiskChild(int argc, char** argv) {
+    TestKit::PrepareProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trevindo"));
+    const QString way = QString::fromLocal8Bit(argv[2]);
+    const QString via = QString::fromLocal8Bit(argv[3]);
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString settings = config + "/Trevindo";
+    QDir().mkpath(settings);
+    {
+        QFile old(settings + "/Preferences.txt");
+        if (!old.open(QIODevice::WriteOnly) || old.write(kOldPreferences) != kOldPreferences.size()) return 2;
+    }
+    Dialogs dialogs;
+    if (Launch()) return 3;
+    WindowP().CheckBoxA3->setChecked(true);
+    if (via == QLatin1String("close")) Window1().PrefButton1->click();
+    if (!MakeWritesFail(way, config)) return 4;
+    if (via == QLatin1String("close"))
+        WindowP().CloseButton1->click();
+    else
+        Window1().close();
+    QStringList messages;
+    for (const QString& message : dialogs.Messages())
+        messages << QString::fromLatin1(QUrl::toPercentEncoding(message));
+    QFile file(settings + "/Preferences.txt");
+    const QByteArray now = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    std::printf("%s\n%d\n%s\n%s\n%s\n",
+                App().Quitting() ? qPrintable(QString::number(App().ExitStatus())) : "running",
+                Window1().isVisible() ? 1 : 0, qPrintable(messages.join(u'|')), now.toHex().constData(),
+                qPrintable(Entries(settings).join(u'|')));
+    std::fflush(stdout);
+    Quit();
+    return 0;
+}
 
 } // namespace
 
@@ -349,12 +535,20 @@ private slots:
     }
 
     // The settings hold the user's paths and addresses: only the user may read them, whatever the
-    // umask, also when a file is made again later.
+    // umask, also when a file is made again later. Each is private from the moment it is made: nothing
+    // the program makes there has its mode changed afterwards (so a kill between the two could never
+    // leave it open to others). The database engine's journal is its own and follows the database.
     void settingsArePrivate() {
         Home home;
         const Umask umask(022);
-        QVERIFY(!Launch());
         const QString folder = home.SettingsFolder();
+        {
+            FolderEvents config(home.Path("config"));
+            QVERIFY(config.Watching());
+            QVERIFY(!Launch());
+            QCOMPARE(config.Created(), QStringList({"Trevindo"}));
+            QCOMPARE(config.Changed(), QStringList());
+        }
         QCOMPARE(Mode(folder), 0700);
         for (const char* file : {"Preferences.txt", "More.txt", "Trevindo"})
             QCOMPARE(Mode(folder + "/" + file), 0600);
@@ -363,6 +557,8 @@ private slots:
         QVERIFY(QFile::remove(home.PreferencesFile()));
         QVERIFY(QFile::remove(folder + "/More.txt"));
         QVERIFY(QFile::remove(home.DatabaseFile()));
+        FolderEvents settings(folder);
+        QVERIFY(settings.Watching());
         QVERIFY(!Launch());
         for (const char* file : {"Preferences.txt", "More.txt", "Trevindo"})
             QCOMPARE(Mode(folder + "/" + file), 0600);
@@ -370,6 +566,32 @@ private slots:
         QVERIFY(QFile::remove(home.PreferencesFile())); // gone while the program runs
         Window1().FileQuit_Action();
         QCOMPARE(Mode(home.PreferencesFile()), 0600);
+        // The engine's own files ("Trevindo-journal" and the like) are left out.
+        const auto programs = [](QStringList names) {
+            names.removeIf([](const QString& name) { return name.startsWith("Trevindo-"); });
+            return names;
+        };
+        const QStringList made = programs(settings.Created());
+        QCOMPARE(made.size(), 4);
+        QCOMPARE(made.mid(0, 3), QStringList({"Preferences.txt", "More.txt", "Trevindo"}));
+        QVERIFY2(made[3].startsWith("Preferences.txt."), qPrintable(made[3])); // the write, before its rename
+        QCOMPARE(programs(settings.Changed()), QStringList());
+    }
+
+    // A first start cut short leaves the database file made but without tables, and an earlier version
+    // made it with the engine's mode, open to everyone: the start that fills it makes it the user's alone.
+    void databaseWithoutTablesIsMadePrivate() {
+        Home home;
+        const Umask umask(022);
+        home.WritePreferences("");
+        {
+            QFile file(home.DatabaseFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(Mode(home.DatabaseFile()), 0644);
+        QVERIFY(!Launch());
+        QCOMPARE(Mode(home.DatabaseFile()), 0600);
+        QCOMPARE(ReadColumn(home, "sqlite_master", "count(*)", "WHERE type='table'"), QStringLiteral("7"));
     }
 
     // First launch: the window is centred on the main screen's available area with its laid-out
@@ -485,6 +707,158 @@ private slots:
         QVERIFY(!WindowP().RecordSettings());
         QCOMPARE(dialogs.shown.size(), 1); // and the user is told
         QVERIFY(!QFile::exists(home.PreferencesFile()));
+    }
+
+    // A write that fails half-way (a full disk at quit, or at the Preferences window's Close) keeps the
+    // old "Preferences.txt" byte for byte, leaves nothing behind, and is reported: a message, and at quit
+    // an exit status that is not 0. Run where writes really fail: on a small file system filled up (where
+    // one can be mounted here) and past the largest file size the process may write.
+    void fullDiskKeepsThePreferences_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("via");
+        for (const char* way : {"full", "limit"})
+            for (const char* via : {"quit", "close"})
+                QTest::addRow("%s, %s", way, via) << way << via;
+    }
+    void fullDiskKeepsThePreferences() {
+        QFETCH(QString, way);
+        QFETCH(QString, via);
+        Home home;
+        QString program = QCoreApplication::applicationFilePath();
+        QStringList arguments = {kFullDiskOption, way, via};
+        if (way == "full") {
+            // A small file system of its own for the settings, seen by the child alone and gone with it.
+            QProcess probe;
+            probe.start("unshare", {"-rm", "true"});
+            if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit ||
+                probe.exitCode() != 0)
+                QSKIP("no mount namespace can be made here");
+            const QString mount =
+                "mount -t tmpfs -o size=1m tmpfs \"$1\" 2>/dev/null || exit 77; shift; exec \"$@\"";
+            arguments = QStringList{"-rm", "sh", "-c", mount, "sh", home.Path("config"), program} + arguments;
+            program = QStringLiteral("unshare");
+        }
+        QProcess child;
+        child.start(program, arguments);
+        QVERIFY(child.waitForFinished(60000));
+        if (way == "full" && child.exitCode() == 77) QSKIP("no file system can be mounted here");
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+        const QList<QByteArray> out = child.readAllStandardOutput().split('\n');
+        QVERIFY(out.size() >= 5);
+        QCOMPARE(QByteArray::fromHex(out[3]), kOldPreferences);
+        QCOMPARE(out[4], QByteArray("More.txt|Preferences.txt|Trevindo"));
+        QCOMPARE(QUrl::fromPercentEncoding(out[2]),
+                 "The preferences could not be saved in \"Preferences.txt\".\n\n" + home.SettingsFolder());
+        QCOMPARE(out[0], via == "quit" ? QByteArray("1") : QByteArray("running"));
+        QCOMPARE(out[1], via == "quit" ? QByteArray("0") : QByteArray("1"));
+    }
+
+    // A write goes through a link only to a file: that file is replaced as a whole and the link stays (as
+    // a dotfile manager keeps it). A link to anything else is replaced by the file, and what it led to
+    // stays as it was; a pipe is never opened, so the write never waits for a reader.
+    void writesFollowLinksOnlyToFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("plain file") << "plain file" << false;
+        QTest::newRow("link to a file") << "link to a file" << true;
+        QTest::newRow("relative link to a link to a file") << "link to a link" << true;
+        QTest::newRow("link to a pipe") << "pipe" << false;
+        QTest::newRow("link to a folder") << "folder" << false;
+        QTest::newRow("dangling link") << "dangling" << false;
+        QTest::newRow("link in a loop") << "loop" << false;
+        QTest::newRow("link to a device") << "device" << false;
+    }
+    void writesFollowLinksOnlyToFiles() {
+        QFETCH(QString, kind);
+        QFETCH(bool, followed);
+        Home home;
+        QVERIFY(!Launch());
+        const QString prefs = home.PreferencesFile();
+        const QString elsewhere = home.Path("dotfiles");
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString target = elsewhere + "/preferences";
+        QVERIFY(QFile::remove(prefs));
+        if (kind == "plain file") {
+            home.WritePreferences("1\n2\n");
+            QVERIFY(QFile::setPermissions(prefs, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                     QFile::ReadOther));
+        } else if (followed) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1\n2\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther));
+            if (kind == "link to a file") {
+                QVERIFY(QFile::link(target, prefs));
+            } else {
+                QCOMPARE(::symlink("preferences", QFile::encodeName(elsewhere + "/hop").constData()), 0);
+                QCOMPARE(::symlink("../../dotfiles/hop", QFile::encodeName(prefs).constData()), 0);
+            }
+        } else {
+            const QByteArray path = QFile::encodeName(target);
+            if (kind == "pipe") QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+            if (kind == "folder") QVERIFY(QDir().mkdir(target));
+            if (kind == "loop")
+                QCOMPARE(::symlink(QFile::encodeName(prefs).constData(), path.constData()), 0);
+            // The null device's numbers: whatever might reach it is lost, nothing else.
+            if (kind == "device" && ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                QSKIP("no device can be made here");
+            QVERIFY(QFile::link(target, prefs));
+        }
+        const QString before = Kind(target);
+        const QStringList settingsBefore = Entries(home.SettingsFolder());
+        const QStringList elsewhereBefore = Entries(elsewhere);
+        WindowP().CheckBoxA3->setChecked(true);
+
+        Dialogs dialogs;
+        PipeUnblocker unblocker(target);
+        Window1().close();
+        QVERIFY2(!unblocker.Waited(), "the write waited for a reader of the pipe");
+        QVERIFY(dialogs.shown.isEmpty());
+        QCOMPARE(App().ExitStatus(), 0);
+
+        // Nothing left beside either file, and nothing added or taken away.
+        QCOMPARE(Entries(home.SettingsFolder()), settingsBefore);
+        QCOMPARE(Entries(elsewhere), elsewhereBefore);
+        const QString written = followed ? target : prefs;
+        QCOMPARE(Kind(written), QStringLiteral("file"));
+        const QStringList lines = QString::fromUtf8(home.ReadFile(written)).split(u'\n');
+        QCOMPARE(lines.size(), 14);
+        QCOMPARE(lines[5], QStringLiteral("1"));
+        if (kind == "plain file") {
+            QCOMPARE(Mode(prefs), 0644); // a file keeps its permissions
+        } else if (followed) {
+            QCOMPARE(Kind(prefs), QStringLiteral("link"));
+            QCOMPARE(QFileInfo(prefs).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+            QCOMPARE(Mode(target), 0644);
+        } else {
+            QCOMPARE(Mode(prefs), 0600);    // a new file, the user's alone
+            QCOMPARE(Kind(target), before); // what the link led to is untouched
+            if (kind == "folder") QCOMPARE(Entries(target), QStringList());
+        }
+    }
+
+    // At start-up a link that leads nowhere stands for a missing file: the file is made in its place,
+    // not at its far end, for each of the three files of the settings folder.
+    void deadLinksGiveWayAtStartUp() {
+        Home home;
+        const QString elsewhere = home.Path("dotfiles");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(home.SettingsFolder()));
+        const QStringList files = {"Preferences.txt", "More.txt", "Trevindo"};
+        for (const QString& name : files)
+            QVERIFY(QFile::link(elsewhere + "/" + name, home.SettingsFolder() + "/" + name));
+        QVERIFY(!Launch());
+        QStringList made;
+        for (const QString& name : files) {
+            const QString path = home.SettingsFolder() + "/" + name;
+            made << QStringLiteral("%1: %2 %3").arg(name, Kind(path)).arg(Mode(path), 0, 8);
+        }
+        QCOMPARE(made,
+                 QStringList({"Preferences.txt: file 600", "More.txt: file 600", "Trevindo: file 600"}));
+        QCOMPARE(Entries(elsewhere), QStringList());
+        QCOMPARE(ReadColumn(home, "sqlite_master", "count(*)", "WHERE type='table'"), QStringLiteral("7"));
     }
 
     void writeAfterFreshLaunch() {
@@ -900,5 +1274,12 @@ private slots:
     }
 };
 
-TREVINDO_TEST_MAIN(TestCore)
+int main(int argc, char** argv) {
+    if (argc > 3 && qstrcmp(argv[1], kFullDiskOption) == 0) return FullDiskChild(argc, argv);
+    TestKit::PrepareProcess();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trevindo"));
+    TestCore tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_core.moc"

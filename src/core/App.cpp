@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,9 @@ class App& App() {
 }
 
 void App::Event_Close() {
-    // Nothing is saved here: the main window writes the preferences when it closes.
-    Quit(0);
+    // Nothing is saved here: the main window writes the preferences when it closes, and shows a
+    // message when it could not.
+    Quit(preferencesUnsaved ? 1 : 0);
 }
 
 void App::Event_NewDocument() {}
@@ -78,8 +80,12 @@ bool App::Event_Open() {
             return false;
         }
         // A file that opens but holds no table at all (left empty, or a first start cut short before
-        // the tables were made) gets them now.
-        if (opened.tables == SettingsDatabase::Tables::None && !CreateTables()) return false;
+        // the tables were made) gets them now, once it is the user's alone: a start cut short by an
+        // earlier version could leave it with the engine's own mode.
+        if (opened.tables == SettingsDatabase::Tables::None) {
+            Folders::MakePrivate(file);
+            if (!CreateTables()) return false;
+        }
     } else {
         myDB2 = std::make_unique<Database>();
         if (!CreateDatabaseFile2()) return false;
@@ -90,12 +96,20 @@ bool App::Event_Open() {
 
 bool App::CreateDatabaseFile2() {
     const QString file = SettingsDatabase::FileIn(dFdr);
-    if (!myDB2->CreateDatabaseFile(file, BuildConfig::DatabaseKey())) {
+    // The engine would make the file at the far end of a link that leads nowhere; it takes the link's place.
+    Folders::RemoveDeadLink(file);
+    bool created;
+    {
+        // The engine makes the file with a mode of its own; it is the user's alone from the start, so a
+        // kill right after its creation leaves nothing that others may read.
+        const SafeFile::PrivateCreation privately;
+        created = myDB2->CreateDatabaseFile(file, BuildConfig::DatabaseKey());
+    }
+    if (!created) {
         MessageBox::Show(QStringLiteral("Database Error\n\nThere was an error when creating a database."));
         Quit(1);
         return false;
     }
-    Folders::MakePrivate(file);
     return CreateTables();
 }
 

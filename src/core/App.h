@@ -34,6 +34,9 @@ public:
     Sound* MySound1 = nullptr; // the chime; null when it could not be loaded
     int32_t MyValue10 = 0;     // 1 when a run ends with the chime
     QString MyText13;
+    // The last write of "Preferences.txt" failed: what the user set since the last one is lost, and the
+    // program says so in its exit status.
+    bool preferencesUnsaved = false;
 
     void Event_Close();
     // Prepares the settings folder, the database and the preferences. False when start-up cannot go

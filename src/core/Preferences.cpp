@@ -1,13 +1,12 @@
 #include "core/Preferences.h"
 
-#include "platform/Folders.h"
 #include "platform/Numbers.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 
 bool IsOn(const QString& line) {
@@ -50,22 +49,16 @@ std::optional<QStringList> ReadPreferenceLines(const QString& path) {
 }
 
 bool WritePreferences(const QStringList& lines) {
-    const bool existed = QFileInfo::exists(App().dFdr2);
-    QSaveFile file(App().dFdr2);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     QByteArray text;
     for (int i = 0; i < kPreferenceLineCount; ++i)
         text += lines.value(i).trimmed().toUtf8() + '\n';
-    file.write(text);
-    if (!file.commit()) return false;
-    // A file made anew is the user's alone; one that existed keeps its permissions.
-    if (!existed) Folders::MakePrivate(App().dFdr2);
-    return true;
+    App().preferencesUnsaved = !SafeFile::Replace(App().dFdr2, text);
+    return !App().preferencesUnsaved;
 }
 
 void RemoveUnfinishedWrites(const QString& folder) {
-    // Where the file system cannot hold an unnamed file, the writer writes "Preferences.txt" aside
-    // under its name and six random letters or digits, and renames that over it at the end.
+    // The writer writes "Preferences.txt" aside under its name, a dot and six random letters or
+    // digits, and renames that over it at the end.
     static const QRegularExpression temporary(QStringLiteral("^Preferences\\.txt\\.[A-Za-z0-9]{6}$"));
     const QDir dir(folder);
     for (const QString& name :

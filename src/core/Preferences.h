@@ -54,8 +54,9 @@ int32_t StoredPosition(const QString& line);
 // wrote) counts as no file and gives nothing.
 inline constexpr qint64 kPreferencesLimit = 64 * 1024;
 std::optional<QStringList> ReadPreferenceLines(const QString& path);
-// Replaces "Preferences.txt" with the 13 lines, each trimmed. The file is written aside and then
-// renamed over the old one, so a crash never leaves it half written. False when it was not written.
+// Replaces "Preferences.txt" with the 13 lines, each trimmed, as SafeFile::Replace does: a full disk or
+// a crash leaves the old file whole, and a link is followed only to a file. False when it was not
+// written; App().preferencesUnsaved then says so until a later write succeeds.
 bool WritePreferences(const QStringList& lines);
 // Removes what a write killed half-way left in the settings folder: the writer's temporary files.
 void RemoveUnfinishedWrites(const QString& folder);

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Folders {
 
@@ -36,13 +40,25 @@ bool MakePrivateFolder(const QString& path) {
     return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void RemoveDeadLink(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0 &&
+        (errno == ENOENT || errno == ELOOP || errno == ENOTDIR))
+        ::unlink(name.constData());
+}
+
 bool CreatePrivateFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
+    RemoveDeadLink(path);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return fd >= 0 && ::close(fd) == 0;
 }
 
 void MakePrivate(const QString& file) {
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && (st.st_mode & 07177) != 0) ::chmod(name.constData(), 0600);
 }
 
 } // namespace Folders

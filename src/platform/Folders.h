@@ -19,8 +19,13 @@ QString GetFolderItem(const QString& path);
 // Makes the folder (and any missing parent, as usual) readable by the user only. False when it
 // could not be made.
 bool MakePrivateFolder(const QString& path);
-// Creates an empty file that only the user may read and write. False when it could not be made.
+// Removes a link that leads nowhere (to nothing, or round in a loop): it names no file, and a file made
+// in its place must take the link's place rather than appear at its far end.
+void RemoveDeadLink(const QString& path);
+// Creates an empty file that only the user may read and write, from its first byte. A link that leads
+// nowhere is replaced by the file; anything else that is there already is left alone. False when the
+// file could not be made.
 bool CreatePrivateFile(const QString& path);
-// Makes an existing file readable and writable by the user only.
+// Makes an existing file readable and writable by the user only, where it is not so already.
 void MakePrivate(const QString& file);
 } // namespace Folders

@@ -1,0 +1,106 @@
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SafeFile {
+
+namespace {
+
+// Where the text goes: the file itself, or the file that a link leads to.
+struct Target {
+    QByteArray path;
+    mode_t mode = 0600; // that of the file replaced; the user's alone for a new one
+};
+
+Target Resolve(const QByteArray& path) {
+    Target target{path};
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return target;
+    if (S_ISLNK(st.st_mode)) {
+        // Only a link that ends at a file is followed; any other link is replaced, not written through.
+        struct stat followed {};
+        if (::stat(path.constData(), &followed) != 0 || !S_ISREG(followed.st_mode)) return target;
+        char* resolved = ::realpath(path.constData(), nullptr);
+        if (!resolved) return target;
+        target.path = resolved;
+        std::free(resolved);
+        st = followed;
+    }
+    if (S_ISREG(st.st_mode)) target.mode = st.st_mode & 0777;
+    return target;
+}
+
+// A new file beside the target, opened for writing: created by this call (never an existing item, never
+// through a link) and, whatever the umask, readable by the user alone from its first byte.
+int OpenTemporary(const QByteArray& target, QByteArray* name) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray candidate = target + '.';
+        for (int i = 0; i < 6; ++i)
+            candidate += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const int fd =
+            ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) *name = candidate;
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// The rename is on the disk only once the folder is: done where the system allows, never required.
+void SyncFolder(const QByteArray& file) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+bool Replace(const QString& path, const QByteArray& bytes) {
+    const Target target = Resolve(QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
+    QByteArray temporary;
+    const int fd = OpenTemporary(target.path, &temporary);
+    if (fd < 0) return false;
+    // Every step is checked: the old file is replaced only by one that is whole on the disk, and that has
+    // the old one's permissions.
+    bool written =
+        WriteAll(fd, bytes) && (target.mode == 0600 || ::fchmod(fd, target.mode) == 0) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    written = written && ::rename(temporary.constData(), target.path.constData()) == 0;
+    if (!written) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    SyncFolder(target.path);
+    return true;
+}
+
+PrivateCreation::PrivateCreation() : old_(::umask(077)) {}
+
+PrivateCreation::~PrivateCreation() {
+    ::umask(old_);
+}
+
+} // namespace SafeFile

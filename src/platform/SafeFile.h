@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/types.h>
+
+// How the program writes its files: whole or not at all, never through a link to something that is not
+// a file, and readable by the user alone from the first byte.
+namespace SafeFile {
+
+// Replaces the file at `path` with `bytes`. The text goes to a new file beside it (named after it, a dot
+// and six letters or digits, made for the user alone), every write is checked, the file is synced and
+// closed, and only then renamed over the old one: a full disk or a kill leaves the old file whole.
+// - A link that leads to a file is followed: that file is replaced and the link stays.
+// - A link to anything else (a device, a pipe, a folder, nothing) is itself replaced by the file.
+// - A file that was there keeps its permissions; a new one is the user's alone.
+// False when the file was not replaced.
+bool Replace(const QString& path, const QByteArray& bytes);
+
+// While one lives, what this process creates is readable by the user alone: the mask that new files
+// and folders get is narrowed, for code (the database engine) that creates files with its own mode.
+class PrivateCreation {
+public:
+    PrivateCreation();
+    ~PrivateCreation();
+    PrivateCreation(const PrivateCreation&) = delete;
+    PrivateCreation& operator=(const PrivateCreation&) = delete;
+
+private:
+    mode_t old_;
+};
+
+} // namespace SafeFile
