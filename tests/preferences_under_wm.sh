@@ -40,9 +40,15 @@ app=$!
 
 main=$(shown Trevindo)
 [[ -n "$main" ]] || fail "the main window did not show"
-xdotool windowactivate --sync "$main"
-xdotool key --clearmodifiers ctrl+comma # Help > Preferences...
-prefsWindow=$(shown Preferences)
+# Help > Preferences... A key that reaches the window before the program has taken the focus is
+# dropped on a busy machine, so it is pressed again until the window shows.
+prefsWindow=
+for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$main"
+    xdotool key --clearmodifiers ctrl+comma
+    prefsWindow=$(timeout 3 xdotool search --sync --onlyvisible --name '^Preferences$' 2>/dev/null | head -1)
+    [[ -n "$prefsWindow" ]] && break
+done
 [[ -n "$prefsWindow" ]] || fail "Preferences... did not show the Preferences window"
 sleep 1 # the position check and the Close button's enabling tick every 250 ms
 xdotool windowactivate --sync "$prefsWindow"
