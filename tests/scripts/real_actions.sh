@@ -212,17 +212,54 @@ trash() {
 login_items() {
     local a=$XDG_CONFIG_HOME/autostart
     EXPECTED_OUT='{}' act "$scripts/221"
-    mkdir -p "$a"
+    mkdir -p "$a" bin
     EXPECTED_OUT='{}' act "$scripts/221"
-    printf '[Desktop Entry]\nType=Application\nName=Mail Check\nName[de]=Post\nExec=mail\n' >"$a/a.desktop"
-    printf '[Desktop Entry]\r\nName = Chat\r\nExec=chat\r\n' >"$a/b.desktop"
-    printf '[Desktop Entry]\nExec=tool\n[Desktop Action x]\nName=Not this\n' >"$a/c-tool.desktop"
-    printf '[Desktop Entry]\nName=Removed\nHidden=true\n' >"$a/d.desktop"
-    printf '[Desktop Entry]\nName=Switched off\nX-GNOME-Autostart-enabled=false\n' >"$a/e.desktop"
-    printf '[Desktop Entry]\nName=Switched on\nX-GNOME-Autostart-enabled=true\n' >"$a/f.desktop"
+    printf '#!/bin/sh\n' >bin/tool
+    chmod 755 bin/tool
+    # file|the entry, in printf's form
+    local file entry
+    while IFS='|' read -r file entry; do
+        # shellcheck disable=SC2059 # the entry is a format on purpose
+        printf "$entry" >"$a/$file"
+    done <<END
+a.desktop|[Desktop Entry]\nType=Application\nName=Mail Check\nName[de]=Post\nName[de_CH]=Pöstli\nName[sr@latin]=Pošta\nExec=mail\n
+b.desktop|# a comment\n[Desktop Entry]\r\nType = Application\r\nName = Chat\r\nExec=chat\r\n
+c-tool.desktop|[Desktop Entry]\nType=Application\nExec=tool\n[Desktop Action x]\nName=Not this\n
+d.desktop|[Desktop Entry]\nType=Application\nName=Removed\nHidden=true\n
+e.desktop|[Desktop Entry]\nType=Application\nName=Switched off\nX-GNOME-Autostart-enabled=false\n
+f.desktop|[Desktop Entry]\nType=Application\nName=Switched on\nX-GNOME-Autostart-enabled=true\n
+g.desktop|[Desktop Entry]\nType=Link\nName=A link\nURL=file:///\n
+h.desktop|[Desktop Entry]\nName=No type\nExec=x\n
+i.desktop|[Desktop Entry]\nType=Application\nName=Only KDE\nOnlyShowIn=KDE;\n
+j.desktop|[Desktop Entry]\nType=Application\nName=Not GNOME\nNotShowIn=GNOME;\n
+k.desktop|[Desktop Entry]\nType=Application\nName=XFCE or GNOME\nOnlyShowIn=XFCE;GNOME;\n
+l.desktop|[Desktop Entry]\nType=Application\nName=Gone\nTryExec=/no/such/program\n
+m.desktop|[Desktop Entry]\nType=Application\nName=On PATH\nTryExec=sh\n
+n.desktop|[Desktop Entry]\nType=Application\nName=Not on PATH\nTryExec=no-such-program-here\n
+o.desktop|[Desktop Entry]\nType=Application\nName=By path\nTryExec=$WORK/bin/tool\n
+p.desktop|[Desktop Entry]\nType=Application\nName=Two\\\\sWords\\\\\\\\Slash\n
+END
     printf 'Name=Not an entry\n' >"$a/notes.txt"
-    EXPECTED_OUT='{Mail Check, Chat, c-tool, Switched on}' act "$scripts/221"
-    echo "ok: 221 lists the entries that are switched on"
+    # the environment, one word a variable|the names listed
+    local environment listed
+    while IFS='|' read -r environment listed; do
+        # shellcheck disable=SC2086 # one word a variable
+        EXPECTED_OUT="{$listed}" act env -u XDG_CURRENT_DESKTOP $environment "$scripts/221"
+        echo "ok: 221 with $environment"
+    done <<'END'
+XDG_CURRENT_DESKTOP=GNOME LANG=C.UTF-8|Mail Check, Chat, c-tool, Switched on, XFCE or GNOME, On PATH, By path, Two Words\Slash
+XDG_CURRENT_DESKTOP=ubuntu:GNOME LANG=de_CH.UTF-8|Pöstli, Chat, c-tool, Switched on, XFCE or GNOME, On PATH, By path, Two Words\Slash
+XDG_CURRENT_DESKTOP=KDE LANG=de_DE.UTF-8|Post, Chat, c-tool, Switched on, Only KDE, Not GNOME, On PATH, By path, Two Words\Slash
+KDE_FULL_SESSION=true LANG=de_AT.UTF-8@euro|Post, Chat, c-tool, Switched on, Only KDE, Not GNOME, On PATH, By path, Two Words\Slash
+XDG_CURRENT_DESKTOP=XFCE LANG=de_DE.UTF-8 LC_MESSAGES=sr_RS.UTF-8@latin|Pošta, Chat, c-tool, Switched on, Not GNOME, XFCE or GNOME, On PATH, By path, Two Words\Slash
+XDG_CURRENT_DESKTOP=XFCE LANG=de_DE.UTF-8 LC_ALL=fr_FR.UTF-8|Mail Check, Chat, c-tool, Switched on, Not GNOME, XFCE or GNOME, On PATH, By path, Two Words\Slash
+END
+    # The other escapes: a blank, a tab and a line break.
+    rm -f "$a"/[b-p]*.desktop
+    printf '[Desktop Entry]\nType=Application\nName=A\\sB\\tC\\nD\n' >"$a/q.desktop"
+    EXPECTED_OUT="{Mail Check, A B$(printf '\t')C
+D}" act "$scripts/221"
+    echo "ok: 221 undoes the escapes"
 }
 
 windows() {

@@ -172,7 +172,7 @@ label_is_blue() {
 autostart() {
     mkdir -p "$CASE_DIR/config/autostart"
     printf '[Desktop Entry]\nType=Application\nName=Mail Check\nExec=mail\n' >"$CASE_DIR/config/autostart/a.desktop"
-    printf '[Desktop Entry]\nExec=x\n' >"$CASE_DIR/config/autostart/b-tool.desktop"
+    printf '[Desktop Entry]\nType=Application\nExec=x\n' >"$CASE_DIR/config/autostart/b-tool.desktop"
     printf '[Desktop Entry]\nName=Off\nHidden=true\n' >"$CASE_DIR/config/autostart/c.desktop"
 }
 
