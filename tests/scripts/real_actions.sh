@@ -202,11 +202,16 @@ trash() {
     act "$scripts/179"
     expect_equal "179: files and records left in the trash" "$(find "$t/files" "$t/info" -mindepth 1 | wc -l)" 0
     fill
-    # A second name of a trashed file shows whether its content was overwritten before removal.
-    ln "$t/files/$tricky" outside-link
+    # A trashed file that also has a name outside the trash is not overwritten: the user's file there
+    # keeps its content. The other trashed files are overwritten before they go; one held open shows it.
+    printf 'outside\n' >outside.txt
+    ln outside.txt "$t/files/linked"
+    exec 3<"$t/files/sub dir/inner"
     act "$scripts/178"
     expect_equal "178: files and records left in the trash" "$(find "$t/files" "$t/info" -mindepth 1 | wc -l)" 0
-    expect_equal "178: the trashed file's content afterwards" "$(tr -d '\0' <outside-link | wc -c)" 0
+    expect_equal "178: the file outside the trash" "$(cat outside.txt)" outside
+    expect_equal "178: what is left of a trashed file's content" "$(tr -d '\0' <&3 | wc -c)" 0
+    exec 3<&-
 }
 
 login_items() {

@@ -135,7 +135,16 @@ trash_one() {
     mkdir -p "$CASE_DIR/data/Trash/files" "$CASE_DIR/data/Trash/info"
     printf 'secret\n' >"$CASE_DIR/data/Trash/files/$tricky_picture"
 }
-trash_is_empty() { [ -z "$(find "$CASE_DIR/data/Trash/files" "$CASE_DIR/data/Trash/info" -mindepth 1)" ]; }
+# A trashed file with a second name outside the trash, beside one with no other name.
+trash_linked() {
+    trash_one
+    printf 'keep\n' >"$CASE_DIR/outside.txt"
+    ln "$CASE_DIR/outside.txt" "$CASE_DIR/data/Trash/files/linked.txt"
+}
+trash_is_empty() {
+    [ -z "$(find "$CASE_DIR/data/Trash/files" "$CASE_DIR/data/Trash/info" -mindepth 1)" ] &&
+        { [ ! -e "$CASE_DIR/outside.txt" ] || [ "$(cat "$CASE_DIR/outside.txt")" = keep ]; }
+}
 picture_file() {
     mkdir -p "$CASE_DIR/pics"
     printf 'png' >"$CASE_DIR/pics/$tricky_picture"
@@ -253,8 +262,11 @@ stderr: Trevindo: hide hidden files: gsettings: failed on purpose'
     for desk in ubuntu:GNOME GNOME-Flashback:GNOME -gnome; do
         check "$desk" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'"
     done
-    SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+    SETUP=trash_linked CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
 gio | trash | --empty"
+    FAIL=shred SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+gio | trash | --empty
+stderr: Trevindo: empty trash securely: a file in the trash could not be overwritten"
     check "$d" 178 <<<'gio | trash | --empty'
     check "$d" 179 <<<'gio | trash | --empty'
     MISSING=gio check "$d" 179 <<<'trash-empty'
@@ -317,7 +329,7 @@ qdbus | org.kde.KWin | /KWin | reconfigure"
 qdbus | org.kde.KWin | /KWin | reconfigure"
     check -kde 177 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Maximize
 qdbus | org.kde.KWin | /KWin | reconfigure"
-    SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+    SETUP=trash_linked CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
 ktrash5 | --empty"
     check "$d" 179 <<<'ktrash5 | --empty'
     MISSING=ktrash5 check "$d" 179 <<<'trash-empty'
@@ -367,7 +379,7 @@ other_cases() {
     check "" 176 <<<"$none"
     SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"$none"
     SETUP=picture_folder check "$d" 208 "$tricky_folder" <<<"$none"
-    SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+    SETUP=trash_linked CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
 gio | trash | --empty"
     check "$d" 179 <<<'gio | trash | --empty'
     check "$d" 222 <<<'setsid | -f | xdg-open | */config/autostart'
