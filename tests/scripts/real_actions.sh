@@ -40,13 +40,17 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs a script and checks it ended with 0, at most one stderr line, and printed EXPECTED_OUT.
+# Runs a script and checks it ended with 0, at most one stderr line, and printed EXPECTED_OUT; when
+# EXPECTED_ERR is set, its stderr is that (a glob pattern; empty: nothing).
 act() {
     local out status
     out=$("$@" 2>"$WORK/err")
     status=$?
     [ "$status" -eq 0 ] || fail "$*: status $status"
     [ "$(wc -l <"$WORK/err")" -le 1 ] || fail "$*: more than one stderr line: $(cat "$WORK/err")"
+    # shellcheck disable=SC2053 # the expectation is a pattern
+    [ -z "${EXPECTED_ERR+set}" ] || [[ $(cat "$WORK/err") == $EXPECTED_ERR ]] ||
+        fail "$*: said '$(cat "$WORK/err")', expected '$EXPECTED_ERR'"
     [ "$out" = "${EXPECTED_OUT-}" ] || fail "$*: printed '$out', expected '${EXPECTED_OUT-}'"
 }
 

@@ -4,14 +4,18 @@
 #
 #   stub_actions.sh RESOURCES GROUP
 #
-# A case:   [MISSING="tools"] [FAIL="tools"] [SETUP=fn] [CHECK=fn] check DESKTOP SCRIPT [ARGS...] <<'EOF'
+# A case:   [MISSING="tools"] [FAIL|QUIET|WARN="tools"] [SETUP=fn] [CHECK=fn] [REPEAT=n]
+#           check DESKTOP SCRIPT [ARGS...] <<'EOF'
 #           tool | arg | arg        one expected call per line, in order (a glob pattern)
 #           stdout: PATTERN         what the script prints (default: nothing)
 #           stderr: PATTERN         its one stderr line (default: no line)
 #           EOF
 # Every case runs in a fresh private home with only the stand-ins and a few basic tools on PATH, and
 # must end with status 0, at most one stderr line, and no file named "pwned" anywhere (the tricky
-# arguments carry "$(touch pwned)").
+# arguments carry "$(touch pwned)"). FAIL, QUIET and WARN make those stand-ins fail, fail without a
+# word, or complain while they succeed (see stub_tool.sh); a SETUP writing "$CASE_DIR/answers" sets
+# what they print. REPEAT runs the script that many times in the same home: the calls of every run are
+# expected, and the stderr of the last. The clock stands still at one moment for every case.
 # shellcheck disable=SC2016 # the tricky arguments hold "$(...)" as text, on purpose
 set -u
 resources=$(cd "$1" && pwd)
@@ -22,8 +26,8 @@ trap 'rm -rf "$root"' EXIT
 
 stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 qdbus setsid xdg-screensaver loginctl ktrash5
        trash-empty brightnessctl plasma-apply-wallpaperimage gnome-software plasma-discover orca gnome-tweaks
-       systemsettings xdg-open shred"
-basics="sh dirname sed od tr awk find mkdir date rm mv cat getfattr setfattr"
+       systemsettings xdg-open shred pkill"
+basics="sh dirname sed od tr awk find mkdir rm mv cat getfattr setfattr id"
 
 failures=0
 cases=0
@@ -41,7 +45,7 @@ check() {
     local desk=$1 script=$2
     shift 2
     cases=$((cases + 1))
-    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}]"
+    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}]"
     local w=$root/case$cases
     mkdir -p "$w"/{home,config,data,cache,run,system/glib-2.0/schemas}
     chmod 700 "$w/run"
@@ -57,12 +61,14 @@ check() {
             ln -s "$here/stub_tool.sh" "$bin/$t"
         done
         for t in $basics; do ln -s "$(command -v "$t")" "$bin/$t"; done
+        printf '#!/bin/sh\nexec %s -d @1700000000 "$@"\n' "$(command -v date)" >"$bin/date"
+        chmod 755 "$bin/date"
     fi
     : >"$w/log"
 
     local -a envs=(HOME="$w/home" XDG_CONFIG_HOME="$w/config" XDG_DATA_HOME="$w/data" XDG_CACHE_HOME="$w/cache"
         XDG_RUNTIME_DIR="$w/run" XDG_DATA_DIRS="$w/system" PATH="$bin" STUB_LOG="$w/log" STUB_FAIL="${FAIL-}"
-        LANG=C.UTF-8)
+        STUB_QUIET="${QUIET-}" STUB_WARN="${WARN-}" STUB_ANSWERS="$w/answers" LANG=C.UTF-8)
     case $desk in
     -kde) envs+=(KDE_FULL_SESSION=true) ;;
     -gnome) envs+=(GNOME_DESKTOP_SESSION_ID=this-is-deprecated) ;;
@@ -73,8 +79,10 @@ check() {
 
     local program=$resources/Scripts/$script
     [ "$script" = MBR ] && program=$resources/MBR
-    local status=0
-    (cd "$w" && env -i "${envs[@]}" "$program" "$@" >"$w/out" 2>"$w/err") || status=$?
+    local status=0 run
+    for ((run = 0; run < ${REPEAT:-1}; run++)); do
+        (cd "$w" && env -i "${envs[@]}" "$program" "$@" >"$w/out" 2>"$w/err") || status=$?
+    done
 
     local expected_out="" expected_err="" line
     local -a calls=()
@@ -205,10 +213,28 @@ common_cases() {
     done
     check "$d" 170 100 <<<'wpctl | set-volume | @DEFAULT_AUDIO_SOURCE@ | 100%'
     MISSING=wpctl check "$d" 170 7 <<<'pactl | set-source-volume | @DEFAULT_SOURCE@ | 7%'
-    MISSING=xdg-screensaver check "$d" 189 <<<'loginctl | lock-session'
-    check "$d" 189 <<<'xdg-screensaver | activate'
-    FAIL=xdg-screensaver check "$d" 189 <<<'xdg-screensaver | activate
-stderr: Trevindo: screen saver: xdg-screensaver: failed on purpose'
+    # A tool's failure in the user's words, with no GLib prefix and no bare status.
+    QUIET=wpctl check "$d" 169 50 <<<'wpctl | set-volume | @DEFAULT_AUDIO_SINK@ | 50%
+stderr: Trevindo: output volume: the sound system did not answer'
+    FAIL=wpctl check "$d" 226 <<<'wpctl | set-mute | @DEFAULT_AUDIO_SINK@ | 1
+stderr: Trevindo: mute on: the sound system did not answer (failed on purpose)'
+    WARN=gsettings check "$d" 228 "MP3 Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/mpeg'\''
+stderr: Trevindo: import encoder: the setting could not be saved (failed to commit changes to dconf: Could not connect: No such file or directory)'
+    # The screen saver (on Plasma once its service answers on the bus), else the session is locked:
+    # missing, failing loudly or quietly, and both failing.
+    local saver='xdg-screensaver | activate' lock='loginctl | lock-session' probe=''
+    [ "$d" = KDE ] && probe='qdbus | org.freedesktop.ScreenSaver | /ScreenSaver
+'
+    check "$d" 189 <<<"$probe$saver"
+    MISSING=xdg-screensaver check "$d" 189 <<<"$lock"
+    FAIL=xdg-screensaver check "$d" 189 <<<"$probe$saver
+$lock"
+    QUIET=xdg-screensaver check "$d" 189 <<<"$probe$saver
+$lock"
+    FAIL="xdg-screensaver loginctl" check "$d" 189 <<<"$probe$saver
+$lock
+stderr: Trevindo: screen saver: no screen saver service answered, and the session could not be locked"
+    MISSING="xdg-screensaver loginctl" check "$d" 189 <<<'stderr: Trevindo: screen saver: neither xdg-screensaver nor loginctl is installed'
     SETUP=labelled CHECK=label_is_blue check "$d" 219 "$tricky_picture" 4 <<<''
     check "$d" 219 "$tricky_picture" 4 <<<'stderr: Trevindo: label: no such item: *'
     SETUP=labelled check "$d" 219 "$tricky_picture" 8 <<<'stderr: Trevindo: label: not a label index from 0 to 7: 8'
@@ -216,11 +242,15 @@ stderr: Trevindo: screen saver: xdg-screensaver: failed on purpose'
     SETUP=picture_file check "$d" 220 "pics/$tricky_picture" <<<'stdout: 0'
     check "$d" 221 <<<'stdout: {}'
     SETUP=autostart check "$d" 221 <<<'stdout: {Mail Check, b-tool}'
-    check "$d" 224 <<<'playerctl | play'
-    check "$d" 225 7 <<<'playerctl | volume | 0.07'
-    check "$d" 225 50 <<<'playerctl | volume | 0.5'
-    check "$d" 225 100 <<<'playerctl | volume | 1'
-    check "$d" 225 0 <<<'playerctl | volume | 0'
+    # The player the encoder is set for first, then any other.
+    local player='playerctl | -p | rhythmbox,%any'
+    check "$d" 224 <<<"$player | play"
+    FAIL=playerctl check "$d" 224 <<<"$player | play
+stderr: Trevindo: play music: no music player answered (failed on purpose)"
+    check "$d" 225 7 <<<"$player | volume | 0.07"
+    check "$d" 225 50 <<<"$player | volume | 0.5"
+    check "$d" 225 100 <<<"$player | volume | 1"
+    check "$d" 225 0 <<<"$player | volume | 0"
     check "$d" 226 <<<'wpctl | set-mute | @DEFAULT_AUDIO_SINK@ | 1'
     MISSING=wpctl check "$d" 226 <<<'pactl | set-sink-mute | @DEFAULT_SINK@ | 1'
     check "$d" 227 <<<'wpctl | set-mute | @DEFAULT_AUDIO_SINK@ | 0'
@@ -246,7 +276,7 @@ gnome_cases() {
     check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true'
     check "$d" 190 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | false'
     FAIL=gsettings check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true
-stderr: Trevindo: screen reader on: gsettings: failed on purpose'
+stderr: Trevindo: screen reader on: the setting could not be saved (failed on purpose)'
     check "$d" 171 0 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | false'
     check "$d" 171 40 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | true'
     check "$d" 174 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | true
@@ -256,7 +286,7 @@ gsettings | set | org.gtk.Settings.FileChooser | show-hidden | false'
     # Two failing calls still give one line.
     FAIL=gsettings check "$d" 175 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | false
 gsettings | set | org.gtk.Settings.FileChooser | show-hidden | false
-stderr: Trevindo: hide hidden files: gsettings: failed on purpose'
+stderr: Trevindo: hide hidden files: the setting could not be saved (failed on purpose)'
     check "$d" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'"
     check "$d" 177 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'toggle-maximize'"
     for desk in ubuntu:GNOME GNOME-Flashback:GNOME -gnome; do
@@ -315,9 +345,22 @@ $gnome_power | <int32 50>"
 kde_cases() {
     local d=KDE
     common_cases "$d"
+    # The screen reader starts once its setting is saved, and off ends the one that runs.
     check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
 setsid | -f | orca | --replace"
-    check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false"
+    FAIL=kwriteconfig5 check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+stderr: Trevindo: screen reader on: the setting could not be saved (failed on purpose)"
+    local stop='pkill | -TERM | -u | [0-9]* | -x | orca'
+    check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$stop"
+    # pkill fails with 1 when none was running: nothing to say then.
+    FAIL=pkill check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$stop"
+    QUIET=pkill check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$stop
+stderr: Trevindo: screen reader off: the running screen reader could not be stopped"
+    FAIL=kwriteconfig5 check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+stderr: Trevindo: screen reader off: the setting could not be saved (failed on purpose)"
     check "$d" 171 50 <<<"$none"
     check "$d" 174 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | true
 $kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | true"

@@ -58,8 +58,24 @@ desktop() {
     echo other
 }
 
+# What a tool's failure means to the user, by the tool's name.
+failure_of() {
+    case $1 in
+    gsettings | kwriteconfig5 | kwriteconfig6) echo "the setting could not be saved" ;;
+    qdbus | qdbus-qt5 | qdbus6 | gdbus) echo "the desktop did not answer" ;;
+    wpctl | pactl) echo "the sound system did not answer" ;;
+    gio | ktrash5 | trash-empty | find) echo "the trash could not be emptied" ;;
+    playerctl) echo "no music player answered" ;;
+    setfattr) echo "the label could not be written" ;;
+    plasma-apply-wallpaperimage) echo "the desktop picture could not be set" ;;
+    *) echo "$1 did not succeed" ;;
+    esac
+}
+
 # Runs a tool with its output discarded. A tool that fails, or that complains while it succeeds (as
-# gsettings does when it cannot reach the settings store), gives the action's one line.
+# gsettings does when it cannot reach the settings store), gives the action's one line and a non-zero
+# status. The line says what did not happen, then, in brackets, the tool's own first words on it,
+# without GLib's "(process:N): domain-WARNING **: time:" and the tool's name.
 run() {
     if ! has "$1"; then
         say "$1 is not installed"
@@ -67,13 +83,16 @@ run() {
     fi
     run_err=$("$@" 2>&1 >/dev/null)
     run_status=$?
-    if [ "$run_status" -ne 0 ] || [ -n "$run_err" ]; then
-        run_first=$(printf '%s\n' "$run_err" | sed -n '/./{p;q;}')
-        case $run_first in
-        "$1:"*) say "$run_first" ;;
-        *) say "$1: ${run_first:-failed with status $run_status}" ;;
-        esac
-    fi
+    [ "$run_status" -eq 0 ] && [ -z "$run_err" ] && return 0
+    run_detail=$(printf '%s\n' "$run_err" | sed -n '/[^[:space:]]/{
+        /^\(\*\* \)\{0,1\}(/s/^.*\*\*: //
+        s/^[0-9][0-9]*:[0-9][0-9]:[0-9][0-9][.0-9]*: //
+        p
+        q
+    }')
+    run_detail=${run_detail#"$1: "}
+    say "$(failure_of "$1")${run_detail:+ ($run_detail)}"
+    [ "$run_status" -ne 0 ] || run_status=1
     return "$run_status"
 }
 
@@ -189,6 +208,10 @@ audio() {
         say "neither wpctl nor pactl is installed"
     fi
 }
+
+# Tells the music player what to do: the one the import encoder is set for when it runs, so that a
+# browser tab does not get the command, else any other.
+player() { run playerctl -p rhythmbox,%any "$@"; }
 
 # Whether a settings schema comes with the system (its source among the system's data folders).
 has_schema() {
