@@ -145,18 +145,46 @@ EOF
 </schemalist>
 EOF
     glib-compile-schemas "$dock"
+    local shell=org.gnome.shell
+    gsettings set $shell enabled-extensions "['dash-to-dock@micxgx.gmail.com']"
     local d="gsettings --schemadir $dock get org.gnome.shell.extensions.dash-to-dock"
-    act "$scripts/183"
+    EXPECTED_ERR='' act "$scripts/183"
     expect_equal "183: dock-fixed autohide intellihide" "$($d dock-fixed) $($d autohide) $($d intellihide)" "false true false"
-    act "$scripts/184"
+    EXPECTED_ERR='' act "$scripts/184"
     expect_equal "184: dock-fixed" "$($d dock-fixed)" true
-    act "$scripts/212"
+    EXPECTED_ERR='' act "$scripts/212"
     expect_equal "212: dock-position" "$($d dock-position)" "'RIGHT'"
-    act "$scripts/211"
+    EXPECTED_ERR='' act "$scripts/211"
     expect_equal "211: dock-position" "$($d dock-position)" "'BOTTOM'"
-    act "$scripts/210"
+    EXPECTED_ERR='' act "$scripts/210"
     expect_equal "210: dock-position" "$($d dock-position)" "'LEFT'"
 
+    # The setting is written however GNOME Shell stands, and when the extension is not enabled the
+    # line says so: desktop | enabled-extensions | disabled-extensions | disable-user-extensions | a line
+    local not_enabled="Trevindo: dock position right: the Dash to Dock extension is not enabled: *" desk on off users line
+    while IFS='|' read -r desk on off users line; do
+        gsettings set $shell enabled-extensions "$on"
+        gsettings set $shell disabled-extensions "$off"
+        gsettings set $shell disable-user-extensions "$users"
+        gsettings --schemadir "$dock" set org.gnome.shell.extensions.dash-to-dock dock-position "'LEFT'"
+        [ "$line" = yes ] && line=$not_enabled
+        XDG_CURRENT_DESKTOP=$desk EXPECTED_ERR=$line act "$scripts/212"
+        expect_equal "212 on $desk with $on $off $users: dock-position" "$($d dock-position)" "'RIGHT'"
+    done <<'EOF'
+GNOME|['dash-to-dock@micxgx.gmail.com']|@as []|false|
+GNOME|['other@x', 'dash-to-dock@micxgx.gmail.com']|['other@x']|false|
+GNOME|@as []|@as []|false|yes
+GNOME|['other@x']|@as []|false|yes
+GNOME|['dash-to-dock@micxgx.gmail.com']|@as []|true|yes
+GNOME|['dash-to-dock@micxgx.gmail.com']|['dash-to-dock@micxgx.gmail.com']|false|yes
+ubuntu:GNOME|@as []|@as []|false|
+ubuntu:GNOME|@as []|['ubuntu-dock@ubuntu.com']|false|yes
+EOF
+
+    # Without its store, gsettings only warns in GLib's form; the line says what did not happen.
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus \
+        EXPECTED_ERR="Trevindo: clock seconds on: the setting could not be saved (failed to commit changes to dconf: *)" \
+        act "$scripts/205"
     # Everything went to the private store.
     holds "the settings are in the private dconf store" [ -s "$XDG_CONFIG_HOME/dconf/user" ]
 }

@@ -178,6 +178,12 @@ user_dock() {
     mkdir -p "$CASE_DIR/data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas"
     : >"$CASE_DIR/data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas/gschemas.compiled"
 }
+# GNOME Shell's settings, with Dash to Dock not enabled.
+dock_not_enabled() {
+    touch "$CASE_DIR/system/glib-2.0/schemas/org.gnome.shell.gschema.xml"
+    printf '%s\n' "gsettings | get | org.gnome.shell | *-extensions => @as []" \
+        "gsettings | get | org.gnome.shell | disable-user-extensions => false" >"$CASE_DIR/answers"
+}
 no_rhythmbox() { rm "$CASE_DIR/system/glib-2.0/schemas/org.gnome.rhythmbox.gschema.xml"; }
 labelled() {
     printf 'x' >"$CASE_DIR/$tricky_picture"
@@ -312,6 +318,12 @@ gsettings | set | $dock | intellihide | false"
     check "$d" 184 <<<"gsettings | set | $dock | dock-fixed | true"
     SETUP=user_dock check "$d" 184 <<<"gsettings | --schemadir | */data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas | set | $dock | dock-fixed | true"
     SETUP=no_system_dock check "$d" 183 <<<'stderr: Trevindo: dock auto-hide on: the Dash to Dock extension is not installed'
+    # The setting is written, and the extension that would show it is asked about.
+    SETUP=dock_not_enabled check "$d" 211 <<<"gsettings | set | $dock | dock-position | 'BOTTOM'
+gsettings | get | org.gnome.shell | enabled-extensions
+gsettings | get | org.gnome.shell | disabled-extensions
+gsettings | get | org.gnome.shell | disable-user-extensions
+stderr: Trevindo: dock position bottom: the Dash to Dock extension is not enabled: the setting is saved and takes effect when it is"
     check "$d" 185 <<<"$none"
     check "$d" 186 <<<"$none"
     check "$d" 209 0.5 <<<"$none"

@@ -242,6 +242,33 @@ dock_set() {
     unavailable "the Dash to Dock extension is not installed"
 }
 
+# Dash to Dock's settings show only while GNOME Shell has the extension enabled: by the user (and
+# user extensions not disabled as a whole), or, for Ubuntu's copy of it, by an Ubuntu session.
+# Says so when it is not; where GNOME Shell's settings cannot be read, says nothing.
+dock_check() {
+    has_schema org.gnome.shell || return 0
+    dock_on=$(gsettings get org.gnome.shell enabled-extensions 2>/dev/null) || return 0
+    dock_off=$(gsettings get org.gnome.shell disabled-extensions 2>/dev/null) || return 0
+    dock_user_off=$(gsettings get org.gnome.shell disable-user-extensions 2>/dev/null) || return 0
+    case $dock_off in
+    *"'dash-to-dock@micxgx.gmail.com'"*) ;;
+    *)
+        case $dock_on in
+        *"'dash-to-dock@micxgx.gmail.com'"*) [ "$dock_user_off" = true ] || return 0 ;;
+        esac
+        ;;
+    esac
+    case ":${XDG_CURRENT_DESKTOP-}:" in
+    *:ubuntu:*)
+        case $dock_off in
+        *"'ubuntu-dock@ubuntu.com'"*) ;;
+        *) return 0 ;;
+        esac
+        ;;
+    esac
+    say "the Dash to Dock extension is not enabled: the setting is saved and takes effect when it is"
+}
+
 # Empties the user's trash with the desktop's own tool, which empties the trash of every volume and
 # tells the file manager. The tool can miss items of the home trash that it has not seen arrive (the
 # trash service keeps its own view of it), so whatever it left there is removed afterwards.
