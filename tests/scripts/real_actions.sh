@@ -103,30 +103,52 @@ EOF
         expect_equal "228 ${pair%%=*}: media-type" "$(gsettings get "$rhythmbox" media-type)" "'${pair#*=}'"
     done
 
-    # The desktop picture: the URI must name the very file, whatever its name holds.
+    # The desktop picture: the URI must name the very file, whatever its name holds; a picture placed
+    # nowhere ('none') would not show, so it is zoomed then, and any other placement stays.
+    local bg=org.gnome.desktop.background
     mkdir -p pics
     printf 'png' >"pics/$tricky.png"
+    gsettings set $bg picture-options "'none'"
     act "$scripts/207" "pics/$tricky.png"
+    expect_equal "207: picture-options after 'none'" "$(gsettings get $bg picture-options)" "'zoom'"
     local uri
-    uri=$(gsettings get org.gnome.desktop.background picture-uri)
+    uri=$(gsettings get $bg picture-uri)
     uri=${uri#\'}
     uri=${uri%\'}
-    expect_equal "207: picture-uri-dark" "$(gsettings get org.gnome.desktop.background picture-uri-dark)" "'$uri'"
+    expect_equal "207: picture-uri-dark" "$(gsettings get $bg picture-uri-dark)" "'$uri'"
     expect_equal "207: the size of the file the picture URI names" \
         "$(gio info -a standard::size "$uri" 2>&1 | sed -n 's/^  standard::size: //p')" 3
+    gsettings set $bg picture-options "'scaled'"
+    act "$scripts/207" "pics/$tricky.png"
+    expect_equal "207: picture-options after 'scaled'" "$(gsettings get $bg picture-options)" "'scaled'"
 
+    # The slideshow of a folder, read back through the URI the setting names and checked by an XML
+    # parser. A second run, at once, names a new file, and only that one stays.
     mkdir -p "folder $tricky"
     printf 'jpg' >"folder $tricky/a & b.jpg"
     printf 'png' >"folder $tricky/c<d>.PNG"
-    act "$scripts/208" "folder $tricky"
-    uri=$(gsettings get org.gnome.desktop.background picture-uri)
-    uri=${uri#\'}
-    uri=${uri%\'}
-    local xml
-    xml=$(gio cat "$uri" 2>&1)
-    # shellcheck disable=SC2317 # called through holds
-    lists_pictures() { [[ $xml == *"<file>$WORK/folder $tricky/a &amp; b.jpg</file>"* && $xml == *"c&lt;d&gt;.PNG</file>"* ]]; }
-    holds "208: the slideshow the picture URI names lists the folder's pictures" lists_pictures
+    printf 'png' >"folder $tricky/not UTF-8 "$'\xff'".png"
+    gsettings set $bg picture-options "'none'"
+    local xml previous=
+    for run in first second; do
+        EXPECTED_ERR="Trevindo: desktop picture folder: some pictures were left out: *" act "$scripts/208" "folder $tricky"
+        uri=$(gsettings get $bg picture-uri)
+        uri=${uri#\'}
+        uri=${uri%\'}
+        xml=$(gio cat "$uri" 2>&1)
+        holds "208, $run run: the slideshow is well-formed XML" xmllint --noout - <<<"$xml"
+        # shellcheck disable=SC2317 # called through holds
+        lists_pictures() {
+            [ "$(grep -c '<file>' <<<"$xml")" -eq 2 ] && [[ $xml == *"<file>$WORK/folder $tricky/a &amp; b.jpg</file>"* &&
+                $xml == *"c&lt;d&gt;.PNG</file>"* ]]
+        }
+        holds "208, $run run: the slideshow lists the two pictures whose names it can hold" lists_pictures
+        holds "208, $run run: a new slideshow name" [ "$uri" != "$previous" ]
+        previous=$uri
+    done
+    expect_equal "208: the slideshows kept" "$(ls "$XDG_DATA_HOME/backgrounds")" "${uri##*/}"
+    expect_equal "208: picture-options after 'none'" "$(gsettings get $bg picture-options)" "'zoom'"
+    expect_equal "208: picture-uri-dark" "$(gsettings get $bg picture-uri-dark)" "'$uri'"
 
     # A Dash to Dock installed by the user: its schema only in the extension's own folder.
     local dock=$XDG_DATA_HOME/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas

@@ -164,13 +164,64 @@ picture_folder() {
     printf 'txt' >"$CASE_DIR/$tricky_folder/notes.txt"
 }
 empty_folder() { mkdir -p "$CASE_DIR/$tricky_folder"; }
+# The one slideshow in the backgrounds folder, checked by an XML parser, and nothing half-written
+# beside it.
+slideshow() {
+    local files=("$CASE_DIR"/data/backgrounds/trevindo-slideshow-*)
+    [ "${#files[@]}" -eq 1 ] && [[ ${files[0]} == *.xml ]] && xmllint --noout "${files[0]}" && cat "${files[0]}"
+}
 slideshow_lists_pictures() {
     local xml
-    xml=$(cat "$CASE_DIR"/data/backgrounds/trevindo-slideshow-*.xml) || return 1
+    xml=$(slideshow) || return 1
     [[ $xml == *"<file>$CASE_DIR/$tricky_folder/a &amp; b.JPG</file>"* ]] &&
         [[ $xml == *"<file>$CASE_DIR/$tricky_folder/c&lt;d&gt;.png</file>"* ]] &&
         [[ $xml == *"<to>$CASE_DIR/$tricky_folder/a &amp; b.JPG</to>"* ]] &&
         [[ $xml != *notes.txt* ]]
+}
+# Pictures whose names a slideshow can hold (kept), and those it cannot (left out): not UTF-8 (a stray
+# byte, an overlong form, a surrogate, a code point past U+10FFFF), a control character, a line break,
+# or U+FFFE.
+odd_names=(ok.png é.jpg 😀.gif $'bad\xff.png' $'over\xc0\xaf.png' $'half\xed\xa0\x80.png' $'big\xf4\x90\x80\x80.png'
+    $'bell\x07.png' $'two\nlines.png' $'\xef\xbf\xbe.png')
+odd_pictures() {
+    mkdir -p "$CASE_DIR/pics"
+    local n
+    for n in "${odd_names[@]}"; do printf 'x' >"$CASE_DIR/pics/$n"; done
+}
+slideshow_keeps_good_names() {
+    local xml
+    xml=$(slideshow) || return 1
+    [ "$(grep -o '<file>[^<]*</file>' <<<"$xml" | sort)" = "$(printf '<file>%s</file>\n' "$CASE_DIR/pics/"{ok.png,é.jpg,😀.gif} | sort)" ]
+}
+# A half-written slideshow that a run ended by force left behind.
+stale_slideshow() {
+    picture_folder
+    mkdir -p "$CASE_DIR/data/backgrounds"
+    printf '<backgr' >"$CASE_DIR/data/backgrounds/trevindo-slideshow-20000101-000000.xml.new"
+}
+earlier_slideshow() {
+    picture_folder
+    mkdir -p "$CASE_DIR/data/backgrounds"
+    echo '<background/>' >"$CASE_DIR/data/backgrounds/trevindo-slideshow-20000101-000000.xml"
+}
+only_earlier_slideshow() {
+    [ "$(find "$CASE_DIR/data/backgrounds" -type f)" = "$CASE_DIR/data/backgrounds/trevindo-slideshow-20000101-000000.xml" ]
+}
+nothing_half_written() { [ -z "$(find "$CASE_DIR/data" -name '*.new')" ]; }
+# Two slideshows set one after the other name two files, and only the last stays.
+slideshow_renamed() {
+    local uris kept=("$CASE_DIR"/data/backgrounds/*)
+    mapfile -t uris < <(sed -n "s/^gsettings | set | $bg | picture-uri | //p" "$CASE_DIR/log")
+    [ "${#uris[@]}" -eq 2 ] && [ "${uris[0]}" != "${uris[1]}" ] && [[ ${uris[1]} == *"/${kept[0]##*/}'" ]] &&
+        slideshow_lists_pictures
+}
+folder_placed_nowhere() {
+    picture_folder
+    echo "gsettings | get | $bg | picture-options => 'none'" >"$CASE_DIR/answers"
+}
+file_placed_nowhere() {
+    picture_file
+    echo "gsettings | get | $bg | picture-options => 'none'" >"$CASE_DIR/answers"
 }
 no_system_dock() { rm "$CASE_DIR/system/glib-2.0/schemas/org.gnome.shell.extensions.dash-to-dock.gschema.xml"; }
 user_dock() {
@@ -338,12 +389,32 @@ stderr: Trevindo: dock position bottom: the Dash to Dock extension is not enable
     check "$d" 204 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-weekday | false'
     check "$d" 205 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | true'
     check "$d" 206 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | false'
-    SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"gsettings | set | $bg | picture-uri | 'file://*/$tricky_uri_tail'
-gsettings | set | $bg | picture-uri-dark | 'file://*/$tricky_uri_tail'"
+    local picture="gsettings | set | $bg | picture-uri | 'file://*/$tricky_uri_tail'
+gsettings | set | $bg | picture-uri-dark | 'file://*/$tricky_uri_tail'
+gsettings | get | $bg | picture-options"
+    local slides="gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+gsettings | set | $bg | picture-uri-dark | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+gsettings | get | $bg | picture-options"
+    local zoom="gsettings | set | $bg | picture-options | 'zoom'"
+    SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"$picture"
+    # Placed nowhere, no picture would show.
+    SETUP=file_placed_nowhere check "$d" 207 "pics/$tricky_picture" <<<"$picture
+$zoom"
     check "$d" 207 /no/such.png <<<'stderr: Trevindo: desktop picture: no such picture: /no/such.png'
-    SETUP=picture_folder CHECK=slideshow_lists_pictures check "$d" 208 "$tricky_folder" <<<"gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
-gsettings | set | $bg | picture-uri-dark | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'"
-    SETUP=empty_folder check "$d" 208 "$tricky_folder" <<<'stderr: Trevindo: desktop picture folder: no pictures in *'
+    SETUP=picture_folder CHECK=slideshow_lists_pictures check "$d" 208 "$tricky_folder" <<<"$slides"
+    SETUP=folder_placed_nowhere CHECK=slideshow_lists_pictures check "$d" 208 "$tricky_folder" <<<"$slides
+$zoom"
+    # Twice at the same moment: a new name each time, which GNOME takes as a new picture.
+    REPEAT=2 SETUP=picture_folder CHECK=slideshow_renamed check "$d" 208 "$tricky_folder" <<<"$slides
+$slides"
+    # One that a run ended by force left half-written goes.
+    SETUP=stale_slideshow CHECK=slideshow_lists_pictures check "$d" 208 "$tricky_folder" <<<"$slides"
+    SETUP=odd_pictures CHECK=slideshow_keeps_good_names check "$d" 208 pics <<<"$slides
+stderr: Trevindo: desktop picture folder: some pictures were left out: their names cannot be written in a slideshow"
+    SETUP=empty_folder CHECK=nothing_half_written check "$d" 208 "$tricky_folder" <<<'stderr: Trevindo: desktop picture folder: no pictures in *'
+    # The setting not saved: the slideshow it would name goes, the one it still names stays.
+    SETUP=earlier_slideshow CHECK=only_earlier_slideshow FAIL=gsettings check "$d" 208 "$tricky_folder" <<<"gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+stderr: Trevindo: desktop picture folder: the setting could not be saved (failed on purpose)"
     check "$d" 210 <<<"gsettings | set | $dock | dock-position | 'LEFT'"
     check "$d" 211 <<<"gsettings | set | $dock | dock-position | 'BOTTOM'"
     check "$d" 212 <<<"gsettings | set | $dock | dock-position | 'RIGHT'"

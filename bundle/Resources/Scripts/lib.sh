@@ -127,6 +127,19 @@ gvariant_string() {
 
 gset() { run gsettings set "$@"; }
 
+# Shows the picture (or slideshow) at a file URI on GNOME's desktop, in the light and the dark style.
+# Fails when the picture's setting could not be saved.
+gnome_picture() {
+    gnome_uri=$(gvariant_string "$1")
+    gset org.gnome.desktop.background picture-uri "$gnome_uri" || return
+    gset org.gnome.desktop.background picture-uri-dark "$gnome_uri"
+    # Placed as 'none', no picture shows at all.
+    if [ "$(gsettings get org.gnome.desktop.background picture-options 2>/dev/null)" = "'none'" ]; then
+        gset org.gnome.desktop.background picture-options "'zoom'"
+    fi
+    return 0
+}
+
 # KDE's configuration files, written with the desktop's own tool.
 kwrite() {
     kwrite_tool=$(first_of kwriteconfig5 kwriteconfig6) || {
@@ -164,16 +177,19 @@ plasma_clock() {
 # Percent-encodes every byte but the unreserved ones and "/": the path part of a file URI, and a
 # form that can stand inside a quoted literal of any language without escaping anything.
 uri_encode() {
-    printf '%s' "$1" | od -An -v -tx1 | tr ' ' '\n' | while read -r byte; do
-        case $byte in
-        '') ;;
-        2d | 2e | 2f | 5f | 7e | 3[0-9] | 4[1-9a-f] | 5[0-9a] | 6[1-9a-f] | 7[0-9a])
-            # shellcheck disable=SC2059 # the format is the octal escape of this one byte
-            printf "\\$(printf '%03o' "0x$byte")"
-            ;;
-        *) printf '%%%s' "$(printf '%s' "$byte" | tr 'a-f' 'A-F')" ;;
-        esac
-    done
+    printf '%s' "$1" | od -An -v -tx1 | LC_ALL=C awk '
+        BEGIN {
+            for (i = 0; i < 256; i++) {
+                byte = sprintf("%02x", i)
+                if (i == 45 || i == 46 || i == 47 || i == 95 || i == 126 || (i >= 48 && i <= 57) ||
+                    (i >= 65 && i <= 90) || (i >= 97 && i <= 122))
+                    as_is[byte] = sprintf("%c", i)
+                else
+                    as_is[byte] = "%" toupper(byte)
+            }
+        }
+        { for (i = 1; i <= NF; i++) printf "%s", as_is[$i] }
+    '
 }
 
 # The file URI of an absolute path.
