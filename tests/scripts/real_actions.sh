@@ -40,13 +40,17 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs a script and checks it ended with 0, at most one stderr line, and printed EXPECTED_OUT.
+# Runs a script and checks it ended with 0, at most one stderr line, and printed EXPECTED_OUT; when
+# EXPECTED_ERR is set, its stderr is that (a glob pattern; empty: nothing).
 act() {
     local out status
     out=$("$@" 2>"$WORK/err")
     status=$?
     [ "$status" -eq 0 ] || fail "$*: status $status"
     [ "$(wc -l <"$WORK/err")" -le 1 ] || fail "$*: more than one stderr line: $(cat "$WORK/err")"
+    # shellcheck disable=SC2053 # the expectation is a pattern
+    [ -z "${EXPECTED_ERR+set}" ] || [[ $(cat "$WORK/err") == $EXPECTED_ERR ]] ||
+        fail "$*: said '$(cat "$WORK/err")', expected '$EXPECTED_ERR'"
     [ "$out" = "${EXPECTED_OUT-}" ] || fail "$*: printed '$out', expected '${EXPECTED_OUT-}'"
 }
 
@@ -99,30 +103,52 @@ EOF
         expect_equal "228 ${pair%%=*}: media-type" "$(gsettings get "$rhythmbox" media-type)" "'${pair#*=}'"
     done
 
-    # The desktop picture: the URI must name the very file, whatever its name holds.
+    # The desktop picture: the URI must name the very file, whatever its name holds; a picture placed
+    # nowhere ('none') would not show, so it is zoomed then, and any other placement stays.
+    local bg=org.gnome.desktop.background
     mkdir -p pics
     printf 'png' >"pics/$tricky.png"
+    gsettings set $bg picture-options "'none'"
     act "$scripts/207" "pics/$tricky.png"
+    expect_equal "207: picture-options after 'none'" "$(gsettings get $bg picture-options)" "'zoom'"
     local uri
-    uri=$(gsettings get org.gnome.desktop.background picture-uri)
+    uri=$(gsettings get $bg picture-uri)
     uri=${uri#\'}
     uri=${uri%\'}
-    expect_equal "207: picture-uri-dark" "$(gsettings get org.gnome.desktop.background picture-uri-dark)" "'$uri'"
+    expect_equal "207: picture-uri-dark" "$(gsettings get $bg picture-uri-dark)" "'$uri'"
     expect_equal "207: the size of the file the picture URI names" \
         "$(gio info -a standard::size "$uri" 2>&1 | sed -n 's/^  standard::size: //p')" 3
+    gsettings set $bg picture-options "'scaled'"
+    act "$scripts/207" "pics/$tricky.png"
+    expect_equal "207: picture-options after 'scaled'" "$(gsettings get $bg picture-options)" "'scaled'"
 
+    # The slideshow of a folder, read back through the URI the setting names and checked by an XML
+    # parser. A second run, at once, names a new file, and only that one stays.
     mkdir -p "folder $tricky"
     printf 'jpg' >"folder $tricky/a & b.jpg"
     printf 'png' >"folder $tricky/c<d>.PNG"
-    act "$scripts/208" "folder $tricky"
-    uri=$(gsettings get org.gnome.desktop.background picture-uri)
-    uri=${uri#\'}
-    uri=${uri%\'}
-    local xml
-    xml=$(gio cat "$uri" 2>&1)
-    # shellcheck disable=SC2317 # called through holds
-    lists_pictures() { [[ $xml == *"<file>$WORK/folder $tricky/a &amp; b.jpg</file>"* && $xml == *"c&lt;d&gt;.PNG</file>"* ]]; }
-    holds "208: the slideshow the picture URI names lists the folder's pictures" lists_pictures
+    printf 'png' >"folder $tricky/not UTF-8 "$'\xff'".png"
+    gsettings set $bg picture-options "'none'"
+    local xml previous=
+    for run in first second; do
+        EXPECTED_ERR="Trevindo: desktop picture folder: some pictures were left out: *" act "$scripts/208" "folder $tricky"
+        uri=$(gsettings get $bg picture-uri)
+        uri=${uri#\'}
+        uri=${uri%\'}
+        xml=$(gio cat "$uri" 2>&1)
+        holds "208, $run run: the slideshow is well-formed XML" xmllint --noout - <<<"$xml"
+        # shellcheck disable=SC2317 # called through holds
+        lists_pictures() {
+            [ "$(grep -c '<file>' <<<"$xml")" -eq 2 ] && [[ $xml == *"<file>$WORK/folder $tricky/a &amp; b.jpg</file>"* &&
+                $xml == *"c&lt;d&gt;.PNG</file>"* ]]
+        }
+        holds "208, $run run: the slideshow lists the two pictures whose names it can hold" lists_pictures
+        holds "208, $run run: a new slideshow name" [ "$uri" != "$previous" ]
+        previous=$uri
+    done
+    expect_equal "208: the slideshows kept" "$(ls "$XDG_DATA_HOME/backgrounds")" "${uri##*/}"
+    expect_equal "208: picture-options after 'none'" "$(gsettings get $bg picture-options)" "'zoom'"
+    expect_equal "208: picture-uri-dark" "$(gsettings get $bg picture-uri-dark)" "'$uri'"
 
     # A Dash to Dock installed by the user: its schema only in the extension's own folder.
     local dock=$XDG_DATA_HOME/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas
@@ -141,18 +167,46 @@ EOF
 </schemalist>
 EOF
     glib-compile-schemas "$dock"
+    local shell=org.gnome.shell
+    gsettings set $shell enabled-extensions "['dash-to-dock@micxgx.gmail.com']"
     local d="gsettings --schemadir $dock get org.gnome.shell.extensions.dash-to-dock"
-    act "$scripts/183"
+    EXPECTED_ERR='' act "$scripts/183"
     expect_equal "183: dock-fixed autohide intellihide" "$($d dock-fixed) $($d autohide) $($d intellihide)" "false true false"
-    act "$scripts/184"
+    EXPECTED_ERR='' act "$scripts/184"
     expect_equal "184: dock-fixed" "$($d dock-fixed)" true
-    act "$scripts/212"
+    EXPECTED_ERR='' act "$scripts/212"
     expect_equal "212: dock-position" "$($d dock-position)" "'RIGHT'"
-    act "$scripts/211"
+    EXPECTED_ERR='' act "$scripts/211"
     expect_equal "211: dock-position" "$($d dock-position)" "'BOTTOM'"
-    act "$scripts/210"
+    EXPECTED_ERR='' act "$scripts/210"
     expect_equal "210: dock-position" "$($d dock-position)" "'LEFT'"
 
+    # The setting is written however GNOME Shell stands, and when the extension is not enabled the
+    # line says so: desktop | enabled-extensions | disabled-extensions | disable-user-extensions | a line
+    local not_enabled="Trevindo: dock position right: the Dash to Dock extension is not enabled: *" desk on off users line
+    while IFS='|' read -r desk on off users line; do
+        gsettings set $shell enabled-extensions "$on"
+        gsettings set $shell disabled-extensions "$off"
+        gsettings set $shell disable-user-extensions "$users"
+        gsettings --schemadir "$dock" set org.gnome.shell.extensions.dash-to-dock dock-position "'LEFT'"
+        [ "$line" = yes ] && line=$not_enabled
+        XDG_CURRENT_DESKTOP=$desk EXPECTED_ERR=$line act "$scripts/212"
+        expect_equal "212 on $desk with $on $off $users: dock-position" "$($d dock-position)" "'RIGHT'"
+    done <<'EOF'
+GNOME|['dash-to-dock@micxgx.gmail.com']|@as []|false|
+GNOME|['other@x', 'dash-to-dock@micxgx.gmail.com']|['other@x']|false|
+GNOME|@as []|@as []|false|yes
+GNOME|['other@x']|@as []|false|yes
+GNOME|['dash-to-dock@micxgx.gmail.com']|@as []|true|yes
+GNOME|['dash-to-dock@micxgx.gmail.com']|['dash-to-dock@micxgx.gmail.com']|false|yes
+ubuntu:GNOME|@as []|@as []|false|
+ubuntu:GNOME|@as []|['ubuntu-dock@ubuntu.com']|false|yes
+EOF
+
+    # Without its store, gsettings only warns in GLib's form; the line says what did not happen.
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus \
+        EXPECTED_ERR="Trevindo: clock seconds on: the setting could not be saved (failed to commit changes to dconf: *)" \
+        act "$scripts/205"
     # Everything went to the private store.
     holds "the settings are in the private dconf store" [ -s "$XDG_CONFIG_HOME/dconf/user" ]
 }
@@ -202,27 +256,69 @@ trash() {
     act "$scripts/179"
     expect_equal "179: files and records left in the trash" "$(find "$t/files" "$t/info" -mindepth 1 | wc -l)" 0
     fill
-    # A second name of a trashed file shows whether its content was overwritten before removal.
-    ln "$t/files/$tricky" outside-link
+    # A trashed file that also has a name outside the trash is not overwritten: the user's file there
+    # keeps its content. The other trashed files are overwritten before they go; one held open shows it.
+    printf 'outside\n' >outside.txt
+    ln outside.txt "$t/files/linked"
+    exec 3<"$t/files/sub dir/inner"
     act "$scripts/178"
     expect_equal "178: files and records left in the trash" "$(find "$t/files" "$t/info" -mindepth 1 | wc -l)" 0
-    expect_equal "178: the trashed file's content afterwards" "$(tr -d '\0' <outside-link | wc -c)" 0
+    expect_equal "178: the file outside the trash" "$(cat outside.txt)" outside
+    expect_equal "178: what is left of a trashed file's content" "$(tr -d '\0' <&3 | wc -c)" 0
+    exec 3<&-
 }
 
 login_items() {
     local a=$XDG_CONFIG_HOME/autostart
     EXPECTED_OUT='{}' act "$scripts/221"
-    mkdir -p "$a"
+    mkdir -p "$a" bin
     EXPECTED_OUT='{}' act "$scripts/221"
-    printf '[Desktop Entry]\nType=Application\nName=Mail Check\nName[de]=Post\nExec=mail\n' >"$a/a.desktop"
-    printf '[Desktop Entry]\r\nName = Chat\r\nExec=chat\r\n' >"$a/b.desktop"
-    printf '[Desktop Entry]\nExec=tool\n[Desktop Action x]\nName=Not this\n' >"$a/c-tool.desktop"
-    printf '[Desktop Entry]\nName=Removed\nHidden=true\n' >"$a/d.desktop"
-    printf '[Desktop Entry]\nName=Switched off\nX-GNOME-Autostart-enabled=false\n' >"$a/e.desktop"
-    printf '[Desktop Entry]\nName=Switched on\nX-GNOME-Autostart-enabled=true\n' >"$a/f.desktop"
+    printf '#!/bin/sh\n' >bin/tool
+    chmod 755 bin/tool
+    # file|the entry, in printf's form
+    local file entry
+    while IFS='|' read -r file entry; do
+        # shellcheck disable=SC2059 # the entry is a format on purpose
+        printf "$entry" >"$a/$file"
+    done <<END
+a.desktop|[Desktop Entry]\nType=Application\nName=Mail Check\nName[de]=Post\nName[de_CH]=Pöstli\nName[sr@latin]=Pošta\nExec=mail\n
+b.desktop|# a comment\n[Desktop Entry]\r\nType = Application\r\nName = Chat\r\nExec=chat\r\n
+c-tool.desktop|[Desktop Entry]\nType=Application\nExec=tool\n[Desktop Action x]\nName=Not this\n
+d.desktop|[Desktop Entry]\nType=Application\nName=Removed\nHidden=true\n
+e.desktop|[Desktop Entry]\nType=Application\nName=Switched off\nX-GNOME-Autostart-enabled=false\n
+f.desktop|[Desktop Entry]\nType=Application\nName=Switched on\nX-GNOME-Autostart-enabled=true\n
+g.desktop|[Desktop Entry]\nType=Link\nName=A link\nURL=file:///\n
+h.desktop|[Desktop Entry]\nName=No type\nExec=x\n
+i.desktop|[Desktop Entry]\nType=Application\nName=Only KDE\nOnlyShowIn=KDE;\n
+j.desktop|[Desktop Entry]\nType=Application\nName=Not GNOME\nNotShowIn=GNOME;\n
+k.desktop|[Desktop Entry]\nType=Application\nName=XFCE or GNOME\nOnlyShowIn=XFCE;GNOME;\n
+l.desktop|[Desktop Entry]\nType=Application\nName=Gone\nTryExec=/no/such/program\n
+m.desktop|[Desktop Entry]\nType=Application\nName=On PATH\nTryExec=sh\n
+n.desktop|[Desktop Entry]\nType=Application\nName=Not on PATH\nTryExec=no-such-program-here\n
+o.desktop|[Desktop Entry]\nType=Application\nName=By path\nTryExec=$WORK/bin/tool\n
+p.desktop|[Desktop Entry]\nType=Application\nName=Two\\\\sWords\\\\\\\\Slash\n
+END
     printf 'Name=Not an entry\n' >"$a/notes.txt"
-    EXPECTED_OUT='{Mail Check, Chat, c-tool, Switched on}' act "$scripts/221"
-    echo "ok: 221 lists the entries that are switched on"
+    # the environment, one word a variable|the names listed
+    local environment listed
+    while IFS='|' read -r environment listed; do
+        # shellcheck disable=SC2086 # one word a variable
+        EXPECTED_OUT="{$listed}" act env -u XDG_CURRENT_DESKTOP $environment "$scripts/221"
+        echo "ok: 221 with $environment"
+    done <<'END'
+XDG_CURRENT_DESKTOP=GNOME LANG=C.UTF-8|Mail Check, Chat, c-tool, Switched on, XFCE or GNOME, On PATH, By path, Two Words\Slash
+XDG_CURRENT_DESKTOP=ubuntu:GNOME LANG=de_CH.UTF-8|Pöstli, Chat, c-tool, Switched on, XFCE or GNOME, On PATH, By path, Two Words\Slash
+XDG_CURRENT_DESKTOP=KDE LANG=de_DE.UTF-8|Post, Chat, c-tool, Switched on, Only KDE, Not GNOME, On PATH, By path, Two Words\Slash
+KDE_FULL_SESSION=true LANG=de_AT.UTF-8@euro|Post, Chat, c-tool, Switched on, Only KDE, Not GNOME, On PATH, By path, Two Words\Slash
+XDG_CURRENT_DESKTOP=XFCE LANG=de_DE.UTF-8 LC_MESSAGES=sr_RS.UTF-8@latin|Pošta, Chat, c-tool, Switched on, Not GNOME, XFCE or GNOME, On PATH, By path, Two Words\Slash
+XDG_CURRENT_DESKTOP=XFCE LANG=de_DE.UTF-8 LC_ALL=fr_FR.UTF-8|Mail Check, Chat, c-tool, Switched on, Not GNOME, XFCE or GNOME, On PATH, By path, Two Words\Slash
+END
+    # The other escapes: a blank, a tab and a line break.
+    rm -f "$a"/[b-p]*.desktop
+    printf '[Desktop Entry]\nType=Application\nName=A\\sB\\tC\\nD\n' >"$a/q.desktop"
+    EXPECTED_OUT="{Mail Check, A B$(printf '\t')C
+D}" act "$scripts/221"
+    echo "ok: 221 undoes the escapes"
 }
 
 windows() {

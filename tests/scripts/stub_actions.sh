@@ -4,14 +4,18 @@
 #
 #   stub_actions.sh RESOURCES GROUP
 #
-# A case:   [MISSING="tools"] [FAIL="tools"] [SETUP=fn] [CHECK=fn] check DESKTOP SCRIPT [ARGS...] <<'EOF'
+# A case:   [MISSING="tools"] [FAIL|QUIET|WARN="tools"] [SETUP=fn] [CHECK=fn] [REPEAT=n]
+#           check DESKTOP SCRIPT [ARGS...] <<'EOF'
 #           tool | arg | arg        one expected call per line, in order (a glob pattern)
 #           stdout: PATTERN         what the script prints (default: nothing)
 #           stderr: PATTERN         its one stderr line (default: no line)
 #           EOF
 # Every case runs in a fresh private home with only the stand-ins and a few basic tools on PATH, and
 # must end with status 0, at most one stderr line, and no file named "pwned" anywhere (the tricky
-# arguments carry "$(touch pwned)").
+# arguments carry "$(touch pwned)"). FAIL, QUIET and WARN make those stand-ins fail, fail without a
+# word, or complain while they succeed (see stub_tool.sh); a SETUP writing "$CASE_DIR/answers" sets
+# what they print. REPEAT runs the script that many times in the same home: the calls of every run are
+# expected, and the stderr of the last. The clock stands still at one moment for every case.
 # shellcheck disable=SC2016 # the tricky arguments hold "$(...)" as text, on purpose
 set -u
 resources=$(cd "$1" && pwd)
@@ -22,8 +26,8 @@ trap 'rm -rf "$root"' EXIT
 
 stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 qdbus setsid xdg-screensaver loginctl ktrash5
        trash-empty brightnessctl plasma-apply-wallpaperimage gnome-software plasma-discover orca gnome-tweaks
-       systemsettings xdg-open shred"
-basics="sh dirname sed od tr awk find mkdir date rm mv cat getfattr setfattr"
+       systemsettings xdg-open shred pkill"
+basics="sh dirname sed od tr awk find mkdir rm mv cat getfattr setfattr id"
 
 failures=0
 cases=0
@@ -41,7 +45,7 @@ check() {
     local desk=$1 script=$2
     shift 2
     cases=$((cases + 1))
-    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}]"
+    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}]"
     local w=$root/case$cases
     mkdir -p "$w"/{home,config,data,cache,run,system/glib-2.0/schemas}
     chmod 700 "$w/run"
@@ -57,12 +61,14 @@ check() {
             ln -s "$here/stub_tool.sh" "$bin/$t"
         done
         for t in $basics; do ln -s "$(command -v "$t")" "$bin/$t"; done
+        printf '#!/bin/sh\nexec %s -d @1700000000 "$@"\n' "$(command -v date)" >"$bin/date"
+        chmod 755 "$bin/date"
     fi
     : >"$w/log"
 
     local -a envs=(HOME="$w/home" XDG_CONFIG_HOME="$w/config" XDG_DATA_HOME="$w/data" XDG_CACHE_HOME="$w/cache"
         XDG_RUNTIME_DIR="$w/run" XDG_DATA_DIRS="$w/system" PATH="$bin" STUB_LOG="$w/log" STUB_FAIL="${FAIL-}"
-        LANG=C.UTF-8)
+        STUB_QUIET="${QUIET-}" STUB_WARN="${WARN-}" STUB_ANSWERS="$w/answers" LANG=C.UTF-8)
     case $desk in
     -kde) envs+=(KDE_FULL_SESSION=true) ;;
     -gnome) envs+=(GNOME_DESKTOP_SESSION_ID=this-is-deprecated) ;;
@@ -73,8 +79,10 @@ check() {
 
     local program=$resources/Scripts/$script
     [ "$script" = MBR ] && program=$resources/MBR
-    local status=0
-    (cd "$w" && env -i "${envs[@]}" "$program" "$@" >"$w/out" 2>"$w/err") || status=$?
+    local status=0 run
+    for ((run = 0; run < ${REPEAT:-1}; run++)); do
+        (cd "$w" && env -i "${envs[@]}" "$program" "$@" >"$w/out" 2>"$w/err") || status=$?
+    done
 
     local expected_out="" expected_err="" line
     local -a calls=()
@@ -135,7 +143,16 @@ trash_one() {
     mkdir -p "$CASE_DIR/data/Trash/files" "$CASE_DIR/data/Trash/info"
     printf 'secret\n' >"$CASE_DIR/data/Trash/files/$tricky_picture"
 }
-trash_is_empty() { [ -z "$(find "$CASE_DIR/data/Trash/files" "$CASE_DIR/data/Trash/info" -mindepth 1)" ]; }
+# A trashed file with a second name outside the trash, beside one with no other name.
+trash_linked() {
+    trash_one
+    printf 'keep\n' >"$CASE_DIR/outside.txt"
+    ln "$CASE_DIR/outside.txt" "$CASE_DIR/data/Trash/files/linked.txt"
+}
+trash_is_empty() {
+    [ -z "$(find "$CASE_DIR/data/Trash/files" "$CASE_DIR/data/Trash/info" -mindepth 1)" ] &&
+        { [ ! -e "$CASE_DIR/outside.txt" ] || [ "$(cat "$CASE_DIR/outside.txt")" = keep ]; }
+}
 picture_file() {
     mkdir -p "$CASE_DIR/pics"
     printf 'png' >"$CASE_DIR/pics/$tricky_picture"
@@ -147,19 +164,76 @@ picture_folder() {
     printf 'txt' >"$CASE_DIR/$tricky_folder/notes.txt"
 }
 empty_folder() { mkdir -p "$CASE_DIR/$tricky_folder"; }
+# The one slideshow in the backgrounds folder, checked by an XML parser, and nothing half-written
+# beside it.
+slideshow() {
+    local files=("$CASE_DIR"/data/backgrounds/trevindo-slideshow-*)
+    [ "${#files[@]}" -eq 1 ] && [[ ${files[0]} == *.xml ]] && xmllint --noout "${files[0]}" && cat "${files[0]}"
+}
 slideshow_lists_pictures() {
     local xml
-    xml=$(cat "$CASE_DIR"/data/backgrounds/trevindo-slideshow-*.xml) || return 1
+    xml=$(slideshow) || return 1
     [[ $xml == *"<file>$CASE_DIR/$tricky_folder/a &amp; b.JPG</file>"* ]] &&
         [[ $xml == *"<file>$CASE_DIR/$tricky_folder/c&lt;d&gt;.png</file>"* ]] &&
         [[ $xml == *"<to>$CASE_DIR/$tricky_folder/a &amp; b.JPG</to>"* ]] &&
         [[ $xml != *notes.txt* ]]
+}
+# Pictures whose names a slideshow can hold (kept), and those it cannot (left out): not UTF-8 (a stray
+# byte, an overlong form, a surrogate, a code point past U+10FFFF), a control character, a line break,
+# or U+FFFE.
+odd_names=(ok.png é.jpg 😀.gif $'bad\xff.png' $'over\xc0\xaf.png' $'half\xed\xa0\x80.png' $'big\xf4\x90\x80\x80.png'
+    $'bell\x07.png' $'two\nlines.png' $'\xef\xbf\xbe.png')
+odd_pictures() {
+    mkdir -p "$CASE_DIR/pics"
+    local n
+    for n in "${odd_names[@]}"; do printf 'x' >"$CASE_DIR/pics/$n"; done
+}
+slideshow_keeps_good_names() {
+    local xml
+    xml=$(slideshow) || return 1
+    [ "$(grep -o '<file>[^<]*</file>' <<<"$xml" | sort)" = "$(printf '<file>%s</file>\n' "$CASE_DIR/pics/"{ok.png,é.jpg,😀.gif} | sort)" ]
+}
+# A half-written slideshow that a run ended by force left behind.
+stale_slideshow() {
+    picture_folder
+    mkdir -p "$CASE_DIR/data/backgrounds"
+    printf '<backgr' >"$CASE_DIR/data/backgrounds/trevindo-slideshow-20000101-000000.xml.new"
+}
+earlier_slideshow() {
+    picture_folder
+    mkdir -p "$CASE_DIR/data/backgrounds"
+    echo '<background/>' >"$CASE_DIR/data/backgrounds/trevindo-slideshow-20000101-000000.xml"
+}
+only_earlier_slideshow() {
+    [ "$(find "$CASE_DIR/data/backgrounds" -type f)" = "$CASE_DIR/data/backgrounds/trevindo-slideshow-20000101-000000.xml" ]
+}
+nothing_half_written() { [ -z "$(find "$CASE_DIR/data" -name '*.new')" ]; }
+# Two slideshows set one after the other name two files, and only the last stays.
+slideshow_renamed() {
+    local uris kept=("$CASE_DIR"/data/backgrounds/*)
+    mapfile -t uris < <(sed -n "s/^gsettings | set | $bg | picture-uri | //p" "$CASE_DIR/log")
+    [ "${#uris[@]}" -eq 2 ] && [ "${uris[0]}" != "${uris[1]}" ] && [[ ${uris[1]} == *"/${kept[0]##*/}'" ]] &&
+        slideshow_lists_pictures
+}
+folder_placed_nowhere() {
+    picture_folder
+    echo "gsettings | get | $bg | picture-options => 'none'" >"$CASE_DIR/answers"
+}
+file_placed_nowhere() {
+    picture_file
+    echo "gsettings | get | $bg | picture-options => 'none'" >"$CASE_DIR/answers"
 }
 no_system_dock() { rm "$CASE_DIR/system/glib-2.0/schemas/org.gnome.shell.extensions.dash-to-dock.gschema.xml"; }
 user_dock() {
     no_system_dock
     mkdir -p "$CASE_DIR/data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas"
     : >"$CASE_DIR/data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas/gschemas.compiled"
+}
+# GNOME Shell's settings, with Dash to Dock not enabled.
+dock_not_enabled() {
+    touch "$CASE_DIR/system/glib-2.0/schemas/org.gnome.shell.gschema.xml"
+    printf '%s\n' "gsettings | get | org.gnome.shell | *-extensions => @as []" \
+        "gsettings | get | org.gnome.shell | disable-user-extensions => false" >"$CASE_DIR/answers"
 }
 no_rhythmbox() { rm "$CASE_DIR/system/glib-2.0/schemas/org.gnome.rhythmbox.gschema.xml"; }
 labelled() {
@@ -172,7 +246,7 @@ label_is_blue() {
 autostart() {
     mkdir -p "$CASE_DIR/config/autostart"
     printf '[Desktop Entry]\nType=Application\nName=Mail Check\nExec=mail\n' >"$CASE_DIR/config/autostart/a.desktop"
-    printf '[Desktop Entry]\nExec=x\n' >"$CASE_DIR/config/autostart/b-tool.desktop"
+    printf '[Desktop Entry]\nType=Application\nExec=x\n' >"$CASE_DIR/config/autostart/b-tool.desktop"
     printf '[Desktop Entry]\nName=Off\nHidden=true\n' >"$CASE_DIR/config/autostart/c.desktop"
 }
 
@@ -196,10 +270,28 @@ common_cases() {
     done
     check "$d" 170 100 <<<'wpctl | set-volume | @DEFAULT_AUDIO_SOURCE@ | 100%'
     MISSING=wpctl check "$d" 170 7 <<<'pactl | set-source-volume | @DEFAULT_SOURCE@ | 7%'
-    MISSING=xdg-screensaver check "$d" 189 <<<'loginctl | lock-session'
-    check "$d" 189 <<<'xdg-screensaver | activate'
-    FAIL=xdg-screensaver check "$d" 189 <<<'xdg-screensaver | activate
-stderr: Trevindo: screen saver: xdg-screensaver: failed on purpose'
+    # A tool's failure in the user's words, with no GLib prefix and no bare status.
+    QUIET=wpctl check "$d" 169 50 <<<'wpctl | set-volume | @DEFAULT_AUDIO_SINK@ | 50%
+stderr: Trevindo: output volume: the sound system did not answer'
+    FAIL=wpctl check "$d" 226 <<<'wpctl | set-mute | @DEFAULT_AUDIO_SINK@ | 1
+stderr: Trevindo: mute on: the sound system did not answer (failed on purpose)'
+    WARN=gsettings check "$d" 228 "MP3 Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/mpeg'\''
+stderr: Trevindo: import encoder: the setting could not be saved (failed to commit changes to dconf: Could not connect: No such file or directory)'
+    # The screen saver (on Plasma once its service answers on the bus), else the session is locked:
+    # missing, failing loudly or quietly, and both failing.
+    local saver='xdg-screensaver | activate' lock='loginctl | lock-session' probe=''
+    [ "$d" = KDE ] && probe='qdbus | org.freedesktop.ScreenSaver | /ScreenSaver
+'
+    check "$d" 189 <<<"$probe$saver"
+    MISSING=xdg-screensaver check "$d" 189 <<<"$lock"
+    FAIL=xdg-screensaver check "$d" 189 <<<"$probe$saver
+$lock"
+    QUIET=xdg-screensaver check "$d" 189 <<<"$probe$saver
+$lock"
+    FAIL="xdg-screensaver loginctl" check "$d" 189 <<<"$probe$saver
+$lock
+stderr: Trevindo: screen saver: no screen saver service answered, and the session could not be locked"
+    MISSING="xdg-screensaver loginctl" check "$d" 189 <<<'stderr: Trevindo: screen saver: neither xdg-screensaver nor loginctl is installed'
     SETUP=labelled CHECK=label_is_blue check "$d" 219 "$tricky_picture" 4 <<<''
     check "$d" 219 "$tricky_picture" 4 <<<'stderr: Trevindo: label: no such item: *'
     SETUP=labelled check "$d" 219 "$tricky_picture" 8 <<<'stderr: Trevindo: label: not a label index from 0 to 7: 8'
@@ -207,11 +299,15 @@ stderr: Trevindo: screen saver: xdg-screensaver: failed on purpose'
     SETUP=picture_file check "$d" 220 "pics/$tricky_picture" <<<'stdout: 0'
     check "$d" 221 <<<'stdout: {}'
     SETUP=autostart check "$d" 221 <<<'stdout: {Mail Check, b-tool}'
-    check "$d" 224 <<<'playerctl | play'
-    check "$d" 225 7 <<<'playerctl | volume | 0.07'
-    check "$d" 225 50 <<<'playerctl | volume | 0.5'
-    check "$d" 225 100 <<<'playerctl | volume | 1'
-    check "$d" 225 0 <<<'playerctl | volume | 0'
+    # The player the encoder is set for first, then any other.
+    local player='playerctl | -p | rhythmbox,%any'
+    check "$d" 224 <<<"$player | play"
+    FAIL=playerctl check "$d" 224 <<<"$player | play
+stderr: Trevindo: play music: no music player answered (failed on purpose)"
+    check "$d" 225 7 <<<"$player | volume | 0.07"
+    check "$d" 225 50 <<<"$player | volume | 0.5"
+    check "$d" 225 100 <<<"$player | volume | 1"
+    check "$d" 225 0 <<<"$player | volume | 0"
     check "$d" 226 <<<'wpctl | set-mute | @DEFAULT_AUDIO_SINK@ | 1'
     MISSING=wpctl check "$d" 226 <<<'pactl | set-sink-mute | @DEFAULT_SINK@ | 1'
     check "$d" 227 <<<'wpctl | set-mute | @DEFAULT_AUDIO_SINK@ | 0'
@@ -237,7 +333,7 @@ gnome_cases() {
     check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true'
     check "$d" 190 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | false'
     FAIL=gsettings check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true
-stderr: Trevindo: screen reader on: gsettings: failed on purpose'
+stderr: Trevindo: screen reader on: the setting could not be saved (failed on purpose)'
     check "$d" 171 0 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | false'
     check "$d" 171 40 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | true'
     check "$d" 174 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | true
@@ -247,14 +343,17 @@ gsettings | set | org.gtk.Settings.FileChooser | show-hidden | false'
     # Two failing calls still give one line.
     FAIL=gsettings check "$d" 175 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | false
 gsettings | set | org.gtk.Settings.FileChooser | show-hidden | false
-stderr: Trevindo: hide hidden files: gsettings: failed on purpose'
+stderr: Trevindo: hide hidden files: the setting could not be saved (failed on purpose)'
     check "$d" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'"
     check "$d" 177 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'toggle-maximize'"
     for desk in ubuntu:GNOME GNOME-Flashback:GNOME -gnome; do
         check "$desk" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'"
     done
-    SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+    SETUP=trash_linked CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
 gio | trash | --empty"
+    FAIL=shred SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+gio | trash | --empty
+stderr: Trevindo: empty trash securely: a file in the trash could not be overwritten"
     check "$d" 178 <<<'gio | trash | --empty'
     check "$d" 179 <<<'gio | trash | --empty'
     MISSING=gio check "$d" 179 <<<'trash-empty'
@@ -270,6 +369,12 @@ gsettings | set | $dock | intellihide | false"
     check "$d" 184 <<<"gsettings | set | $dock | dock-fixed | true"
     SETUP=user_dock check "$d" 184 <<<"gsettings | --schemadir | */data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas | set | $dock | dock-fixed | true"
     SETUP=no_system_dock check "$d" 183 <<<'stderr: Trevindo: dock auto-hide on: the Dash to Dock extension is not installed'
+    # The setting is written, and the extension that would show it is asked about.
+    SETUP=dock_not_enabled check "$d" 211 <<<"gsettings | set | $dock | dock-position | 'BOTTOM'
+gsettings | get | org.gnome.shell | enabled-extensions
+gsettings | get | org.gnome.shell | disabled-extensions
+gsettings | get | org.gnome.shell | disable-user-extensions
+stderr: Trevindo: dock position bottom: the Dash to Dock extension is not enabled: the setting is saved and takes effect when it is"
     check "$d" 185 <<<"$none"
     check "$d" 186 <<<"$none"
     check "$d" 209 0.5 <<<"$none"
@@ -284,12 +389,32 @@ gsettings | set | $dock | intellihide | false"
     check "$d" 204 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-weekday | false'
     check "$d" 205 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | true'
     check "$d" 206 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | false'
-    SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"gsettings | set | $bg | picture-uri | 'file://*/$tricky_uri_tail'
-gsettings | set | $bg | picture-uri-dark | 'file://*/$tricky_uri_tail'"
+    local picture="gsettings | set | $bg | picture-uri | 'file://*/$tricky_uri_tail'
+gsettings | set | $bg | picture-uri-dark | 'file://*/$tricky_uri_tail'
+gsettings | get | $bg | picture-options"
+    local slides="gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+gsettings | set | $bg | picture-uri-dark | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+gsettings | get | $bg | picture-options"
+    local zoom="gsettings | set | $bg | picture-options | 'zoom'"
+    SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"$picture"
+    # Placed nowhere, no picture would show.
+    SETUP=file_placed_nowhere check "$d" 207 "pics/$tricky_picture" <<<"$picture
+$zoom"
     check "$d" 207 /no/such.png <<<'stderr: Trevindo: desktop picture: no such picture: /no/such.png'
-    SETUP=picture_folder CHECK=slideshow_lists_pictures check "$d" 208 "$tricky_folder" <<<"gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
-gsettings | set | $bg | picture-uri-dark | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'"
-    SETUP=empty_folder check "$d" 208 "$tricky_folder" <<<'stderr: Trevindo: desktop picture folder: no pictures in *'
+    SETUP=picture_folder CHECK=slideshow_lists_pictures check "$d" 208 "$tricky_folder" <<<"$slides"
+    SETUP=folder_placed_nowhere CHECK=slideshow_lists_pictures check "$d" 208 "$tricky_folder" <<<"$slides
+$zoom"
+    # Twice at the same moment: a new name each time, which GNOME takes as a new picture.
+    REPEAT=2 SETUP=picture_folder CHECK=slideshow_renamed check "$d" 208 "$tricky_folder" <<<"$slides
+$slides"
+    # One that a run ended by force left half-written goes.
+    SETUP=stale_slideshow CHECK=slideshow_lists_pictures check "$d" 208 "$tricky_folder" <<<"$slides"
+    SETUP=odd_pictures CHECK=slideshow_keeps_good_names check "$d" 208 pics <<<"$slides
+stderr: Trevindo: desktop picture folder: some pictures were left out: their names cannot be written in a slideshow"
+    SETUP=empty_folder CHECK=nothing_half_written check "$d" 208 "$tricky_folder" <<<'stderr: Trevindo: desktop picture folder: no pictures in *'
+    # The setting not saved: the slideshow it would name goes, the one it still names stays.
+    SETUP=earlier_slideshow CHECK=only_earlier_slideshow FAIL=gsettings check "$d" 208 "$tricky_folder" <<<"gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+stderr: Trevindo: desktop picture folder: the setting could not be saved (failed on purpose)"
     check "$d" 210 <<<"gsettings | set | $dock | dock-position | 'LEFT'"
     check "$d" 211 <<<"gsettings | set | $dock | dock-position | 'BOTTOM'"
     check "$d" 212 <<<"gsettings | set | $dock | dock-position | 'RIGHT'"
@@ -303,9 +428,22 @@ $gnome_power | <int32 50>"
 kde_cases() {
     local d=KDE
     common_cases "$d"
+    # The screen reader starts once its setting is saved, and off ends the one that runs.
     check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
 setsid | -f | orca | --replace"
-    check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false"
+    FAIL=kwriteconfig5 check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+stderr: Trevindo: screen reader on: the setting could not be saved (failed on purpose)"
+    local stop='pkill | -TERM | -u | [0-9]* | -x | orca'
+    check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$stop"
+    # pkill fails with 1 when none was running: nothing to say then.
+    FAIL=pkill check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$stop"
+    QUIET=pkill check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$stop
+stderr: Trevindo: screen reader off: the running screen reader could not be stopped"
+    FAIL=kwriteconfig5 check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+stderr: Trevindo: screen reader off: the setting could not be saved (failed on purpose)"
     check "$d" 171 50 <<<"$none"
     check "$d" 174 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | true
 $kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | true"
@@ -317,7 +455,7 @@ qdbus | org.kde.KWin | /KWin | reconfigure"
 qdbus | org.kde.KWin | /KWin | reconfigure"
     check -kde 177 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Maximize
 qdbus | org.kde.KWin | /KWin | reconfigure"
-    SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+    SETUP=trash_linked CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
 ktrash5 | --empty"
     check "$d" 179 <<<'ktrash5 | --empty'
     MISSING=ktrash5 check "$d" 179 <<<'trash-empty'
@@ -367,7 +505,7 @@ other_cases() {
     check "" 176 <<<"$none"
     SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"$none"
     SETUP=picture_folder check "$d" 208 "$tricky_folder" <<<"$none"
-    SETUP=trash_one CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
+    SETUP=trash_linked CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
 gio | trash | --empty"
     check "$d" 179 <<<'gio | trash | --empty'
     check "$d" 222 <<<'setsid | -f | xdg-open | */config/autostart'

@@ -58,8 +58,24 @@ desktop() {
     echo other
 }
 
+# What a tool's failure means to the user, by the tool's name.
+failure_of() {
+    case $1 in
+    gsettings | kwriteconfig5 | kwriteconfig6) echo "the setting could not be saved" ;;
+    qdbus | qdbus-qt5 | qdbus6 | gdbus) echo "the desktop did not answer" ;;
+    wpctl | pactl) echo "the sound system did not answer" ;;
+    gio | ktrash5 | trash-empty | find) echo "the trash could not be emptied" ;;
+    playerctl) echo "no music player answered" ;;
+    setfattr) echo "the label could not be written" ;;
+    plasma-apply-wallpaperimage) echo "the desktop picture could not be set" ;;
+    *) echo "$1 did not succeed" ;;
+    esac
+}
+
 # Runs a tool with its output discarded. A tool that fails, or that complains while it succeeds (as
-# gsettings does when it cannot reach the settings store), gives the action's one line.
+# gsettings does when it cannot reach the settings store), gives the action's one line and a non-zero
+# status. The line says what did not happen, then, in brackets, the tool's own first words on it,
+# without GLib's "(process:N): domain-WARNING **: time:" and the tool's name.
 run() {
     if ! has "$1"; then
         say "$1 is not installed"
@@ -67,13 +83,16 @@ run() {
     fi
     run_err=$("$@" 2>&1 >/dev/null)
     run_status=$?
-    if [ "$run_status" -ne 0 ] || [ -n "$run_err" ]; then
-        run_first=$(printf '%s\n' "$run_err" | sed -n '/./{p;q;}')
-        case $run_first in
-        "$1:"*) say "$run_first" ;;
-        *) say "$1: ${run_first:-failed with status $run_status}" ;;
-        esac
-    fi
+    [ "$run_status" -eq 0 ] && [ -z "$run_err" ] && return 0
+    run_detail=$(printf '%s\n' "$run_err" | sed -n '/[^[:space:]]/{
+        /^\(\*\* \)\{0,1\}(/s/^.*\*\*: //
+        s/^[0-9][0-9]*:[0-9][0-9]:[0-9][0-9][.0-9]*: //
+        p
+        q
+    }')
+    run_detail=${run_detail#"$1: "}
+    say "$(failure_of "$1")${run_detail:+ ($run_detail)}"
+    [ "$run_status" -ne 0 ] || run_status=1
     return "$run_status"
 }
 
@@ -107,6 +126,19 @@ gvariant_string() {
 }
 
 gset() { run gsettings set "$@"; }
+
+# Shows the picture (or slideshow) at a file URI on GNOME's desktop, in the light and the dark style.
+# Fails when the picture's setting could not be saved.
+gnome_picture() {
+    gnome_uri=$(gvariant_string "$1")
+    gset org.gnome.desktop.background picture-uri "$gnome_uri" || return
+    gset org.gnome.desktop.background picture-uri-dark "$gnome_uri"
+    # Placed as 'none', no picture shows at all.
+    if [ "$(gsettings get org.gnome.desktop.background picture-options 2>/dev/null)" = "'none'" ]; then
+        gset org.gnome.desktop.background picture-options "'zoom'"
+    fi
+    return 0
+}
 
 # KDE's configuration files, written with the desktop's own tool.
 kwrite() {
@@ -145,16 +177,19 @@ plasma_clock() {
 # Percent-encodes every byte but the unreserved ones and "/": the path part of a file URI, and a
 # form that can stand inside a quoted literal of any language without escaping anything.
 uri_encode() {
-    printf '%s' "$1" | od -An -v -tx1 | tr ' ' '\n' | while read -r byte; do
-        case $byte in
-        '') ;;
-        2d | 2e | 2f | 5f | 7e | 3[0-9] | 4[1-9a-f] | 5[0-9a] | 6[1-9a-f] | 7[0-9a])
-            # shellcheck disable=SC2059 # the format is the octal escape of this one byte
-            printf "\\$(printf '%03o' "0x$byte")"
-            ;;
-        *) printf '%%%s' "$(printf '%s' "$byte" | tr 'a-f' 'A-F')" ;;
-        esac
-    done
+    printf '%s' "$1" | od -An -v -tx1 | LC_ALL=C awk '
+        BEGIN {
+            for (i = 0; i < 256; i++) {
+                byte = sprintf("%02x", i)
+                if (i == 45 || i == 46 || i == 47 || i == 95 || i == 126 || (i >= 48 && i <= 57) ||
+                    (i >= 65 && i <= 90) || (i >= 97 && i <= 122))
+                    as_is[byte] = sprintf("%c", i)
+                else
+                    as_is[byte] = "%" toupper(byte)
+            }
+        }
+        { for (i = 1; i <= NF; i++) printf "%s", as_is[$i] }
+    '
 }
 
 # The file URI of an absolute path.
@@ -190,6 +225,10 @@ audio() {
     fi
 }
 
+# Tells the music player what to do: the one the import encoder is set for when it runs, so that a
+# browser tab does not get the command, else any other.
+player() { run playerctl -p rhythmbox,%any "$@"; }
+
 # Whether a settings schema comes with the system (its source among the system's data folders).
 has_schema() {
     schema_dirs=${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:
@@ -217,6 +256,33 @@ dock_set() {
         fi
     done
     unavailable "the Dash to Dock extension is not installed"
+}
+
+# Dash to Dock's settings show only while GNOME Shell has the extension enabled: by the user (and
+# user extensions not disabled as a whole), or, for Ubuntu's copy of it, by an Ubuntu session.
+# Says so when it is not; where GNOME Shell's settings cannot be read, says nothing.
+dock_check() {
+    has_schema org.gnome.shell || return 0
+    dock_on=$(gsettings get org.gnome.shell enabled-extensions 2>/dev/null) || return 0
+    dock_off=$(gsettings get org.gnome.shell disabled-extensions 2>/dev/null) || return 0
+    dock_user_off=$(gsettings get org.gnome.shell disable-user-extensions 2>/dev/null) || return 0
+    case $dock_off in
+    *"'dash-to-dock@micxgx.gmail.com'"*) ;;
+    *)
+        case $dock_on in
+        *"'dash-to-dock@micxgx.gmail.com'"*) [ "$dock_user_off" = true ] || return 0 ;;
+        esac
+        ;;
+    esac
+    case ":${XDG_CURRENT_DESKTOP-}:" in
+    *:ubuntu:*)
+        case $dock_off in
+        *"'ubuntu-dock@ubuntu.com'"*) ;;
+        *) return 0 ;;
+        esac
+        ;;
+    esac
+    say "the Dash to Dock extension is not enabled: the setting is saved and takes effect when it is"
 }
 
 # Empties the user's trash with the desktop's own tool, which empties the trash of every volume and
