@@ -4,7 +4,7 @@
 #
 #   stub_actions.sh RESOURCES GROUP
 #
-# A case:   [MISSING="tools"] [FAIL|QUIET|WARN="tools"] [SETUP=fn] [CHECK=fn] [REPEAT=n]
+# A case:   [MISSING="tools"] [FAIL|QUIET|WARN|NOISE="tools"] [SETUP=fn] [CHECK=fn] [REPEAT=n]
 #           check DESKTOP SCRIPT [ARGS...] <<'EOF'
 #           tool | arg | arg        one expected call per line, in order (a glob pattern)
 #           stdout: PATTERN         what the script prints (default: nothing)
@@ -12,8 +12,8 @@
 #           EOF
 # Every case runs in a fresh private home with only the stand-ins and a few basic tools on PATH, and
 # must end with status 0, at most one stderr line, and no file named "pwned" anywhere (the tricky
-# arguments carry "$(touch pwned)"). FAIL, QUIET and WARN make those stand-ins fail, fail without a
-# word, or complain while they succeed (see stub_tool.sh); a SETUP writing "$CASE_DIR/answers" sets
+# arguments carry "$(touch pwned)"). FAIL, QUIET, WARN and NOISE make those stand-ins fail, fail without
+# a word, succeed with a GLib warning, or succeed with a harmless notice (see stub_tool.sh); a SETUP writing "$CASE_DIR/answers" sets
 # what they print. REPEAT runs the script that many times in the same home: the calls of every run are
 # expected, and the stderr of the last. The clock stands still at one moment for every case.
 # shellcheck disable=SC2016 # the tricky arguments hold "$(...)" as text, on purpose
@@ -45,7 +45,7 @@ check() {
     local desk=$1 script=$2
     shift 2
     cases=$((cases + 1))
-    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}]"
+    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}${NOISE:+, $NOISE noisy}]"
     local w=$root/case$cases
     mkdir -p "$w"/{home,config,data,cache,run,system/glib-2.0/schemas}
     chmod 700 "$w/run"
@@ -68,7 +68,7 @@ check() {
 
     local -a envs=(HOME="$w/home" XDG_CONFIG_HOME="$w/config" XDG_DATA_HOME="$w/data" XDG_CACHE_HOME="$w/cache"
         XDG_RUNTIME_DIR="$w/run" XDG_DATA_DIRS="$w/system" PATH="$bin" STUB_LOG="$w/log" STUB_FAIL="${FAIL-}"
-        STUB_QUIET="${QUIET-}" STUB_WARN="${WARN-}" STUB_ANSWERS="$w/answers" LANG=C.UTF-8)
+        STUB_QUIET="${QUIET-}" STUB_WARN="${WARN-}" STUB_NOISE="${NOISE-}" STUB_ANSWERS="$w/answers" LANG=C.UTF-8)
     case $desk in
     -kde) envs+=(KDE_FULL_SESSION=true) ;;
     -gnome) envs+=(GNOME_DESKTOP_SESSION_ID=this-is-deprecated) ;;
@@ -433,6 +433,9 @@ kde_cases() {
 setsid | -f | orca | --replace"
     FAIL=kwriteconfig5 check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
 stderr: Trevindo: screen reader on: the setting could not be saved (failed on purpose)"
+    # A toolkit's notice from a tool that succeeded is no failure.
+    NOISE=kwriteconfig5 check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+setsid | -f | orca | --replace"
     local stop='pkill | -TERM | -u | [0-9]* | -x | orca'
     check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
 $stop"

@@ -72,9 +72,9 @@ failure_of() {
     esac
 }
 
-# Runs a tool with its output discarded. A tool that fails, or that complains while it succeeds (as
+# Runs a tool with its output discarded. A tool that fails, or that succeeds with a GLib warning (as
 # gsettings does when it cannot reach the settings store), gives the action's one line and a non-zero
-# status. The line says what did not happen, then, in brackets, the tool's own first words on it,
+# status; other words on stderr from a tool that succeeded (a toolkit's notice) are not a failure. The line says what did not happen, then, in brackets, the tool's own first words on it,
 # without GLib's "(process:N): domain-WARNING **: time:" and the tool's name.
 run() {
     if ! has "$1"; then
@@ -83,7 +83,12 @@ run() {
     fi
     run_err=$("$@" 2>&1 >/dev/null)
     run_status=$?
-    [ "$run_status" -eq 0 ] && [ -z "$run_err" ] && return 0
+    if [ "$run_status" -eq 0 ]; then
+        case $run_err in
+        *"-WARNING **"* | *"-CRITICAL **"*) ;;
+        *) return 0 ;;
+        esac
+    fi
     run_detail=$(printf '%s\n' "$run_err" | sed -n '/[^[:space:]]/{
         /^\(\*\* \)\{0,1\}(/s/^.*\*\*: //
         s/^[0-9][0-9]*:[0-9][0-9]:[0-9][0-9][.0-9]*: //
