@@ -3,6 +3,7 @@
 
 #include "TestKit.h"
 
+#include "actions/AutoRunThread.h"
 #include "platform/ListBox.h"
 #include "platform/SingleInstance.h"
 #include "resources/Toolbar1.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -411,6 +413,83 @@ private slots:
         QVERIFY(!Window1().isVisible());
         QTest::qWait(300);
         QCOMPARE(bundle.Log().size(), 1); // started once
+    }
+
+    // A restart held back by a run is decided when the run ends, from "Require restart" as it stands
+    // then: ticked and closed during an auto run, then unticked and closed again before its end, the
+    // program does not restart; left ticked, it restarts once, after the run.
+    void pendingRestartFollowsTheOption_data() {
+        QTest::addColumn<bool>("untickAgain");
+        QTest::newRow("unticked again") << true;
+        QTest::newRow("left ticked") << false;
+    }
+    void pendingRestartFollowsTheOption() {
+        QFETCH(bool, untickAgain);
+        Home home;
+        StubBundle bundle(home);
+        bundle.StubHelper();
+        // A run of a few seconds: each ticked label is put on by a script that takes its time.
+        WriteLoggingStub(qEnvironmentVariable("TREVINDO_RESOURCES") + "/Scripts/219", "FLabeling",
+                         home.Path("labels.txt"), "sleep 0.3\n");
+        QVERIFY(!Launch());
+        Quit();
+        {
+            auto db = OpenDatabase(home);
+            for (int i = 0; i < 6; ++i) {
+                const QString item = home.Path(QString("item %1").arg(i));
+                QVERIFY(QDir().mkpath(item));
+                QVERIFY(db->InsertRecord("xLabels", {{"lName", "item"},
+                                                     {"lAddress", item},
+                                                     {"lEnable", "1"},
+                                                     {"lColor", "2"},
+                                                     {"theDate", "1/2/24"},
+                                                     {"theTime", QString("10:00:0%1").arg(i)}}));
+            }
+        }
+        home.WritePreferences("10\n120\n\n\n\n\n\n\n1\n"); // auto run on
+        QVERIFY(!Launch());
+        class Window1& w = Window1();
+        class WindowP& p = WindowP();
+        const auto restarts = [&bundle] {
+            return bundle.Log().filter(QRegularExpression("^Relaunch")).size();
+        };
+        QStringList steps;
+        const auto step = [&](const char* what) {
+            steps << QString("%1 busy=%2 restarts=%3").arg(what, w.ProgressField1->text()).arg(restarts());
+        };
+        connect(w.ProgressField1, &QLineEdit::textChanged, this, [&](const QString& text) {
+            if (text != "1" || !steps.isEmpty()) return;
+            // At the run's first switch point, and again a little later.
+            QTimer::singleShot(0, this, [&] {
+                w.PrefButton1->click();
+                p.CheckBoxA2->click();
+                p.CloseButton1->click();
+                step("closed with restart");
+                if (!untickAgain) return;
+                QTimer::singleShot(300, this, [&] {
+                    w.PrefButton1->click();
+                    p.CheckBoxA2->click();
+                    p.CloseButton1->click();
+                    step("closed without");
+                });
+            });
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(w.ThreadA1->CurrentState(), AutoRunThread::State::Ended, 15000);
+        QCOMPARE(StubLog(home.Path("labels.txt")).size(), 6);
+        if (untickAgain) {
+            QTest::qWait(500);
+            QCOMPARE(steps, QStringList({"closed with restart busy=1 restarts=0",
+                                         "closed without busy=1 restarts=0"}));
+            QCOMPARE(restarts(), 0);
+            QVERIFY(w.isVisible());
+            QCOMPARE(PreferenceLines(home).value(4), QString("0"));
+        } else {
+            QCOMPARE(steps, QStringList({"closed with restart busy=1 restarts=0"}));
+            QTRY_COMPARE(restarts(), 1);
+            QVERIFY(!w.isVisible());
+            QTest::qWait(300);
+            QCOMPARE(restarts(), 1);
+        }
     }
 
     // ---- About window ----
