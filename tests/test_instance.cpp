@@ -42,6 +42,65 @@ const QString kBundle = QStringLiteral(TREVINDO_BUNDLE);
 const QString kProgram = kBundle + "/Contents/MacOS/Trevindo";
 const QString kHelper = kBundle + "/Contents/Resources/Relaunch.app/Contents/MacOS/Relaunch";
 
+QString SocketPathFor(const QString& name) {
+    QString path = SingleInstance::LockPathFor(name);
+    path.chop(QStringLiteral(".lock").size());
+    return path + ".socket";
+}
+
+// A client of the one-instance socket that connects and then says nothing; -1 when it cannot connect.
+int ConnectSilently(const QString& socketPath) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+// Whether the other end hung up within the time: the next read finds the end of the stream.
+bool HungUpOn(int fd, int withinMs) {
+    pollfd watched{fd, POLLIN, 0};
+    if (::poll(&watched, 1, withinMs) != 1) return false;
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+int OpenDescriptors(qint64 pid) {
+    return int(
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+QString ModeOf(const QString& path) {
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return QStringLiteral("missing");
+    return QString::number(info.st_mode & 07777, 8);
+}
+
+// Sets an environment variable for as long as it lives, then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value) : name_(name) {
+        was_ = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable() {
+        if (was_)
+            qputenv(name_, *was_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<QByteArray> was_;
+};
+
 } // namespace
 
 class TestInstance : public QObject {
@@ -137,6 +196,230 @@ private slots:
         QCOMPARE(start2[3], QString("150,160")); // the main window where the quit left it
         qunsetenv("TREVINDO_RESOURCES");
         qunsetenv("TREVINDO_TEST_LOG");
+    }
+
+    // A second launch brings back the program's window in front, minimised or not: un-minimised,
+    // raised and active, with the windows behind it un-minimised too. Peers that connect and say
+    // nothing take only a few places at a time and are hung up on, so the launch still gets through.
+    // The first instance then quits in order and leaves neither its lock nor its socket behind.
+    void secondLaunchBringsBackTheFrontWindow_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("silentPeers");
+        QTest::addColumn<QString>("expected");
+        const QString main = "active=Window1 Window1=normal WindowP=hidden AboutWindow=none editor=none";
+        QTest::newRow("main window") << "main" << 0 << main;
+        QTest::newRow("main window, behind silent peers") << "main" << 2 * SingleInstance::kMaxPeers << main;
+        QTest::newRow("Preferences window")
+            << "preferences" << 0
+            << "active=WindowP Window1=hidden WindowP=normal AboutWindow=none editor=none";
+        QTest::newRow("About window")
+            << "about" << 0
+            << "active=AboutWindow Window1=normal WindowP=hidden AboutWindow=normal "
+               "editor=none";
+        QTest::newRow("URL editor") << "editor" << 0
+                                    << "active=Window1b Window1=normal WindowP=hidden AboutWindow=none "
+                                       "editor=normal";
+    }
+    void secondLaunchBringsBackTheFrontWindow() {
+        QFETCH(QString, window);
+        QFETCH(int, silentPeers);
+        QFETCH(QString, expected);
+        Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path("instance.txt").toUtf8());
+        const auto lines = [&home] {
+            return QString::fromUtf8(home.ReadFile(home.Path("instance.txt")))
+                .split('\n', Qt::SkipEmptyParts);
+        };
+        QProcess first;
+        first.start(QCoreApplication::applicationFilePath(), {"--bring-back", window});
+        QVERIFY(first.waitForStarted());
+        const auto stop = qScopeGuard([&first] {
+            first.kill();
+            first.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 1, 15000);
+        QVERIFY(lines()[0].startsWith("ready"));
+        QTest::qWait(300);
+
+        std::vector<int> peers;
+        const auto hangUp = qScopeGuard([&peers] {
+            for (int fd : peers)
+                ::close(fd);
+        });
+        const int descriptors = OpenDescriptors(first.processId());
+        for (int i = 0; i < silentPeers; ++i) {
+            peers.push_back(ConnectSilently(SocketPathFor("Trevindo")));
+            QVERIFY(peers.back() >= 0);
+        }
+        if (silentPeers > 0) {
+            QTest::qWait(300);
+            QVERIFY(OpenDescriptors(first.processId()) - descriptors <= SingleInstance::kMaxPeers);
+        }
+
+        QProcess second;
+        second.start(kProgram, {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        for (int fd : peers)
+            QVERIFY(HungUpOn(fd, 5000));
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(lines().value(1), "back " + expected);
+        QVERIFY(!QFile::exists(SingleInstance::LockPathFor("Trevindo")));
+        QVERIFY(!QFile::exists(SocketPathFor("Trevindo")));
+    }
+
+    // With no descriptor left to accept a connection, the waiting peer does not keep the event loop
+    // busy (the processor stays mostly idle through that second), and it is answered once descriptors
+    // are free again.
+    void acceptingWithoutDescriptorsDoesNotSpin() {
+        QProcess crowded;
+        crowded.start(QCoreApplication::applicationFilePath(), {"--crowded"});
+        QVERIFY(crowded.waitForFinished(20000));
+        QCOMPARE(crowded.exitCode(), 0);
+        const QStringList words =
+            QString::fromLatin1(crowded.readAllStandardOutput()).split(QRegularExpression("\\s+"));
+        QCOMPARE(words.value(0), QString("processor-ms"));
+        const int used = words.value(1).toInt(), wall = words.value(3).toInt();
+        QVERIFY2(wall >= 900 && used * 4 < wall, qPrintable(words.join(' ')));
+        QCOMPARE(words.mid(4, 2), QStringList({"answered", "1"}));
+    }
+
+    // Without XDG_RUNTIME_DIR, or with one open to others, the lock and the socket go into a folder of
+    // the user's own in the temporary folder, made private; the lock file is private whatever the
+    // umask. A folder of that name that someone made first is used only when it is a real folder, the
+    // user's own and closed to others; otherwise nothing is made in it and the reason is given.
+    void runtimeFolderOfOurOwn_data() {
+        QTest::addColumn<QString>("given");   // XDG_RUNTIME_DIR: "" unset, "open" a folder open to all
+        QTest::addColumn<QString>("premade"); // what the temporary folder holds under the name
+        QTest::addColumn<QString>("problem"); // why it is refused; empty when it is used
+        QTest::newRow("made anew") << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("ours from before") << ""
+                                          << "private"
+                                          << "";
+        QTest::newRow("XDG_RUNTIME_DIR open to others") << "open"
+                                                        << ""
+                                                        << "";
+        QTest::newRow("open to others") << ""
+                                        << "open"
+                                        << "others have access to it (mode 0755)";
+        QTest::newRow("a link") << ""
+                                << "link"
+                                << "it is a link";
+        QTest::newRow("a file") << ""
+                                << "file"
+                                << "it is not a folder";
+        QTest::newRow("another user's") << ""
+                                        << "foreign"
+                                        << "it belongs to another user";
+    }
+    void runtimeFolderOfOurOwn() {
+        QFETCH(QString, given);
+        QFETCH(QString, premade);
+        QFETCH(QString, problem);
+        if (premade == "foreign" && ::geteuid() != 0) QSKIP("only root can give a folder to another user");
+        QTemporaryDir temporary;
+        const QString tmp = QDir(temporary.path()).canonicalPath();
+        ScopedVariable tmpdir("TMPDIR", tmp.toUtf8());
+        const QString open = tmp + "/open";
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0755) == 0);
+        ScopedVariable runtime("XDG_RUNTIME_DIR", given.isEmpty() ? QByteArray() : open.toUtf8());
+        const QString folder = tmp + "/Trevindo-" + QString::number(::geteuid());
+        const QString elsewhere = tmp + "/elsewhere";
+        QVERIFY(QDir().mkpath(elsewhere));
+        QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (premade == "private" || premade == "open" || premade == "foreign") {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), premade == "open" ? 0755 : 0700) == 0);
+            if (premade == "foreign")
+                QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        } else if (premade == "link") {
+            QVERIFY(QFile::link(elsewhere, folder));
+        } else if (premade == "file") {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        const mode_t umask = ::umask(0);
+        SingleInstance instance("Probe");
+        const bool claimed = instance.Claim();
+        ::umask(umask);
+        if (problem.isEmpty()) {
+            QVERIFY2(claimed, qPrintable(instance.Error()));
+            QCOMPARE(QFileInfo(instance.LockPath()).absolutePath(), folder);
+            QCOMPARE(ModeOf(folder), QString("700"));
+            QCOMPARE(QFileInfo(folder).ownerId(), uint(::geteuid()));
+            QCOMPARE(ModeOf(instance.LockPath()), QString("600"));
+            QVERIFY(QDir(open).isEmpty());
+        } else {
+            QVERIFY(!claimed);
+            QCOMPARE(instance.Error(),
+                     "the folder " + folder + " cannot hold the lock file (" + problem + ")");
+            QVERIFY(QDir(elsewhere).isEmpty());
+            if (premade != "link" && premade != "file") QVERIFY(QDir(folder).isEmpty());
+        }
+    }
+
+    // A launch that cannot take the lock says why, on its standard error and in a message box, and
+    // ends with status 1: a lock held by an instance that does not answer, after the wait; a lock file
+    // that cannot be made, or a runtime folder that may not be used, at once and with the real cause.
+    void startWithoutTheLock_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("message"); // with <lock> the lock file, <folder> the runtime folder
+        QTest::newRow("held, nobody answers")
+            << "held"
+            << "Trevindo is already running (<lock> is held) but does not answer.";
+        QTest::newRow("the lock file is a folder")
+            << "folder"
+            << "Trevindo cannot start: the lock file <lock> could not be made (Is a directory).";
+        QTest::newRow("read-only runtime folder")
+            << "read-only"
+            << "Trevindo cannot start: the lock file <lock> could not be made (Permission denied).";
+        QTest::newRow("no XDG_RUNTIME_DIR, a link in its place")
+            << "link"
+            << "Trevindo cannot start: the folder <folder> cannot hold the lock file (it is a link).";
+    }
+    void startWithoutTheLock() {
+        QFETCH(QString, situation);
+        QFETCH(QString, message);
+        if (situation == "read-only" && ::geteuid() == 0) QSKIP("the folder's mode does not stop root");
+        Home home;
+        QTemporaryDir temporary;
+        const QString tmp = QDir(temporary.path()).canonicalPath();
+        ScopedVariable tmpdir("TMPDIR", tmp.toUtf8());
+        const QString run = tmp + "/run";
+        QVERIFY(QDir().mkpath(run));
+        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ScopedVariable runtime("XDG_RUNTIME_DIR", situation == "link" ? QByteArray() : run.toUtf8());
+        const QString folder = tmp + "/Trevindo-" + QString::number(::geteuid());
+        std::optional<SingleInstance> holder;
+        if (situation == "held") {
+            holder.emplace("Trevindo");
+            QVERIFY(holder->Claim());
+            holder->StopAnswering();
+        } else if (situation == "folder") {
+            QVERIFY(QDir().mkpath(run + "/Trevindo.lock"));
+        } else if (situation == "read-only") {
+            QFile::setPermissions(run, QFile::ReadOwner | QFile::ExeOwner);
+        } else {
+            QVERIFY(QFile::link(run, folder));
+        }
+
+        Dialogs dialogs;
+        Program::SetHandOverWait(situation == "held" ? 300 : 5000);
+        const auto wait = qScopeGuard([] { Program::SetHandOverWait(5000); });
+        char name[] = "Trevindo";
+        char* argv[] = {name, nullptr};
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(Program::Main(1, argv), 1);
+        QCOMPARE(dialogs.Messages(),
+                 QStringList{message.replace("<lock>", run + "/Trevindo.lock").replace("<folder>", folder)});
+        if (situation != "held") QVERIFY2(clock.elapsed() < 2500, "it waited for an answer");
     }
 
     // The first claim holds the lock and listens; a second finds it taken and hands over, which
@@ -271,10 +554,105 @@ int RunInstance(int argc, char** argv) {
     return status;
 }
 
+// Run as "--bring-back <window>", the test program is an instance of the program whose windows are
+// minimised: "main" the main window, "preferences" the Preferences window in its place, "about" the
+// main and About windows, "editor" the main window and the URL editor. Once the window that should be
+// in front is back and active (or after 15 seconds), it logs how every window stands and quits.
+QString WindowState(QWidget* window) {
+    if (!window) return QStringLiteral("none");
+    if (!window->isVisible()) return QStringLiteral("hidden");
+    return window->isMinimized() ? QStringLiteral("minimised") : QStringLiteral("normal");
+}
+
+int RunBringBack(int argc, char** argv) {
+    const QString which = QString::fromLatin1(argv[2]);
+    QElapsedTimer clock;
+    return Program::Main(argc, argv, [&] {
+        QWidget* front = &Window1();
+        if (which == "preferences") {
+            Window1().PrefButton1->click();
+            front = &WindowP();
+        } else if (which == "about") {
+            front = &AboutWindow();
+        } else if (which == "editor") {
+            MenuItem(QStringLiteral("List4AddURL"))->trigger();
+            front = &Window1b();
+        }
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible()) window->showMinimized();
+        auto* poll = new QTimer(front);
+        QObject::connect(poll, &QTimer::timeout, [front, &clock] {
+            if ((front->isMinimized() || QApplication::activeWindow() != front) && clock.elapsed() < 15000)
+                return;
+            QWidget* editor = QApplication::activeModalWidget();
+            const QWidget* active = QApplication::activeWindow();
+            Log(QStringLiteral("back active=%1 Window1=%2 WindowP=%3 AboutWindow=%4 editor=%5")
+                    .arg(active ? active->objectName() : QStringLiteral("none"), WindowState(&Window1()),
+                         WindowState(&WindowP()), WindowState(AboutWindowIfOpen()), WindowState(editor)));
+            QCoreApplication::quit();
+        });
+        clock.start();
+        poll->start(50);
+        Log(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
+    });
+}
+
+// Run as "--crowded", the test program holds a one-instance lock and answers on its socket while
+// every descriptor it may open is in use, so that no connection can be accepted: a peer that connects
+// then waits in the queue. It prints the processor time it used in that second of its event loop,
+// then frees the descriptors, lets the peer ask, and prints whether the request was answered.
+int RunCrowded(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    SingleInstance instance(QStringLiteral("Crowded"));
+    if (!instance.Claim()) return 3;
+    bool activated = false;
+    QObject::connect(&instance, &SingleInstance::Activated, [&activated] {
+        activated = true;
+        QCoreApplication::quit();
+    });
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    rlimit limit;
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = qMin<rlim_t>(limit.rlim_cur, 256);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(peer)) >= 0;)
+        taken.push_back(fd);
+    if (errno != EMFILE) return 4;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(instance.SocketPath());
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 5;
+
+    const auto processorMs = [] {
+        rusage used;
+        ::getrusage(RUSAGE_SELF, &used);
+        return (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000 +
+               (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
+    };
+    const long before = processorMs();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(1000, &application, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    std::printf("processor-ms %ld wall-ms %lld\n", processorMs() - before, clock.elapsed());
+
+    for (int fd : taken)
+        ::close(fd);
+    ::send(peer, "activate\n", 9, MSG_NOSIGNAL);
+    QTimer::singleShot(5000, &application, &QCoreApplication::quit);
+    if (!activated) QCoreApplication::exec();
+    std::printf("answered %d\n", int(activated));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], "--instance") == 0) return RunInstance(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--bring-back") == 0) return RunBringBack(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--crowded") == 0) return RunCrowded(argc, argv);
     TestKit::PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevindo"));
