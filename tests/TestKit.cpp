@@ -94,6 +94,21 @@ QByteArray Home::ReadFile(const QString& path) const {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+ScopedVariable::ScopedVariable(const char* name, const QByteArray& value) : name_(name) {
+    if (qEnvironmentVariableIsSet(name)) was_ = qgetenv(name);
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+
+ScopedVariable::~ScopedVariable() {
+    if (was_)
+        qputenv(name_, *was_);
+    else
+        qunsetenv(name_);
+}
+
 Dialogs::Dialogs() {
     MessageBox::SetHandler([this](const DialogText& text) {
         shown.append(text);

@@ -43,6 +43,18 @@ private:
     QTemporaryDir dir_;
 };
 
+// Sets an environment variable (or, with a null value, unsets it) for as long as it lives, then puts
+// back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value);
+    ~ScopedVariable();
+
+private:
+    const char* name_;
+    std::optional<QByteArray> was_;
+};
+
 // Records the dialogs that the program shows, answering each with the next queued answer or the
 // default button.
 class Dialogs {

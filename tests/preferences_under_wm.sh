@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Preferences window's way out under a real window manager (openbox on a virtual display): a
 # stored top under 99 is ordinary there, and the window manager's close request (Alt+F4) must bring the
-# main window back; closing the main window then quits and writes the preferences.
+# main window back; a second launch brings the main window back from the task bar; closing the main
+# window then quits and writes the preferences.
 #   bash tests/preferences_under_wm.sh <path of the program>
 # Skips (status 77) when xvfb-run, openbox or xdotool is missing; scripts/deps.sh installs them.
 set -uo pipefail
@@ -61,6 +62,19 @@ mapfile -t lines <"$prefs"
 [[ ${#lines[@]} -eq 13 ]] || fail "Preferences.txt has ${#lines[@]} lines instead of 13"
 ((lines[1] >= 99)) || fail "the position written at Close fails the check: ${lines[0]}, ${lines[1]}"
 echo "Close by the window manager wrote the position ${lines[0]}, ${lines[1]}"
+
+# A second launch hands over and brings the minimised main window back, in front.
+xdotool windowminimize --sync "$main"
+xdotool search --onlyvisible --name '^Trevindo$' >/dev/null && fail "the main window did not minimise"
+"$program" >>"$home/out.txt" 2>&1 || fail "the second launch ended with status $?"
+main=$(shown Trevindo)
+[[ -n "$main" ]] || fail "the second launch did not bring the minimised main window back"
+for _ in $(seq 50); do
+    [[ "$(xdotool getactivewindow 2>/dev/null)" == "$main" ]] && break
+    sleep 0.1
+done
+[[ "$(xdotool getactivewindow 2>/dev/null)" == "$main" ]] || fail "the main window came back but is not active"
+echo "A second launch brought the minimised main window back to the front"
 
 xdotool windowactivate --sync "$main"
 xdotool key --clearmodifiers alt+F4

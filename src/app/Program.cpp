@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "core/BuildSettings.h"
 #include "core/Lifetime.h"
+#include "platform/MessageBox.h"
 #include "platform/ProgramSelf.h"
 #include "platform/SingleInstance.h"
 #include "resources/Pictures.h"
@@ -17,6 +18,7 @@
 #include <QTreeWidget>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -46,14 +48,38 @@ protected:
     }
 };
 
+// Says why the program cannot start, on its standard error and in a message box: started from a
+// desktop menu, nobody sees the former.
+void Complain(const QString& text, int& argc, char* argv[]) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::optional<QApplication> application;
+    if (!QCoreApplication::instance()) application.emplace(argc, argv);
+    MessageBox::Show(text);
+}
+
+int gHandOverWaitMs = 5000;
+
 } // namespace
 
 namespace Program {
 
+void SetHandOverWait(int milliseconds) {
+    gHandOverWaitMs = milliseconds;
+}
+
 void BringToFront() {
-    ProgramSelf::Activate(&Window1());
-    ProgramSelf::Activate(&WindowP());
-    ProgramSelf::Activate(AboutWindowIfOpen());
+    // The window that stands in front comes last and is the one activated: the main window or the
+    // Preferences window in its place, the About window over it, an editor over everything (it is
+    // modal).
+    QList<QWidget*> windows = {&Window1(), &WindowP(), AboutWindowIfOpen(),
+                               QApplication::activeModalWidget()};
+    windows.removeAll(nullptr);
+    QWidget* front = nullptr;
+    for (QWidget* window : windows)
+        if (window->isVisible()) front = window;
+    for (QWidget* window : windows)
+        if (window != front) ProgramSelf::BringBack(window, false);
+    ProgramSelf::BringBack(front, true);
 }
 
 int Main(int argc, char* argv[], const std::function<void()>& started) {
@@ -63,14 +89,20 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     // the key derivation, the longest step of start-up, before everything else; the derivation then
     // overlaps everything up to the database's first use.
     SingleInstance instance(QCoreApplication::applicationName());
-    switch (instance.ClaimOrHandOver()) {
+    switch (instance.ClaimOrHandOver(gHandOverWaitMs)) {
     case SingleInstance::Outcome::Claimed:
         break;
     case SingleInstance::Outcome::HandedOver:
         return 0;
     case SingleInstance::Outcome::Unreachable:
-        std::fprintf(stderr, "Trevindo is already running (%s is held) but does not answer.\n",
-                     qPrintable(instance.LockPath()));
+        Complain(QStringLiteral("%1 is already running (%2 is held) but does not answer.")
+                     .arg(QCoreApplication::applicationName(), instance.LockPath()),
+                 argc, argv);
+        return 1;
+    case SingleInstance::Outcome::Failed:
+        Complain(
+            QStringLiteral("%1 cannot start: %2.").arg(QCoreApplication::applicationName(), instance.Error()),
+            argc, argv);
         return 1;
     }
     Startup::OpenDatabaseEarly();
@@ -93,6 +125,9 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
         if (started) started();
         status = QApplication::exec();
     }
+    // A later launch meanwhile waits for the lock and then starts anew, rather than reaching windows
+    // that are being taken down.
+    instance.StopAnswering();
     Lifetime::Teardown();
     return status;
 }

@@ -7,12 +7,18 @@ namespace Program {
 
 // One running instance (a later launch hands over to it and ends with status 0), start-up, the event
 // loop, and the teardown; the one-instance lock is freed last, after the preferences were written.
+// A launch that finds the lock held and nobody answering, or that cannot take the lock at all, says
+// so on its standard error and in a message box and ends with status 1.
 // `started` runs once start-up has succeeded, before the event loop: tests drive real instances
 // of the program through it.
 int Main(int argc, char* argv[], const std::function<void()>& started = {});
 
-// What a later launch asks of the running instance: its windows come to the front, the Preferences
-// window where it stands in place of the main window, and the About window over the main window.
+// What a later launch asks of the running instance: its shown windows come back from the task bar and
+// to the front, and the one in front gets the keyboard: the main window or the Preferences window in
+// its place, the About window over it, an open editor over everything.
 void BringToFront();
+
+// Test seam: how long a later launch waits for the running instance to answer (5 seconds).
+void SetHandOverWait(int milliseconds);
 
 } // namespace Program

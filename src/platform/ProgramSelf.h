@@ -7,4 +7,7 @@ class QWidget;
 namespace ProgramSelf {
 // Raises and activates the main window where it is shown; a hidden one stays hidden.
 void Activate(QWidget* mainWindow);
+// Brings a shown window back from the task bar (un-minimised) and raises it, and with `activate`
+// gives it the keyboard; a hidden one stays hidden.
+void BringBack(QWidget* window, bool activate);
 } // namespace ProgramSelf

@@ -109,6 +109,8 @@ private:
     // Starts the relaunch helper and quits through the main window's close path, once no run is in
     // progress.
     void Relaunch();
+    // At the end of the run, relaunches when "Require restart" is still on and the window is not
+    // shown again meanwhile.
     void WaitForTheRun();
 
     bool relaunching_ = false; // a restart waits for the run in progress to end

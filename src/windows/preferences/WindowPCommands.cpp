@@ -167,6 +167,9 @@ void WindowP::WaitForTheRun() {
         return;
     }
     relaunching_ = false;
+    // Decided now, from the option as it stands: the user may have turned it off since that Close.
+    // While the Preferences window shows, its own Close decides.
+    if (EditFieldA2->text() != QStringLiteral("1") || isVisible()) return;
     Relaunch();
 }
 

@@ -1,0 +1,176 @@
+#include "InstanceRuns.h"
+
+#include "app/Program.h"
+#include "platform/SingleInstance.h"
+#include "resources/MenuBars.h"
+#include "windows/lists/Window1b.h"
+#include "windows/main/Window1.h"
+#include "windows/preferences/AboutWindow.h"
+#include "windows/preferences/WindowP.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Run as "--instance", the test program is an instance of the program, driven from inside: the first
+// instance opens the Preferences window, ticks "Require restart" and closes it; a relaunched instance
+// only logs where its main window stands and quits. Each logs its start and end.
+
+void Log(const QString& line) {
+    QFile log(qEnvironmentVariable("TREVINDO_TEST_LOG"));
+    if (log.open(QIODevice::Append)) log.write(line.toUtf8() + "\n");
+}
+
+bool ProcessGone(const QString& pid) {
+    QFile stat("/proc/" + pid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+int RunInstance(int argc, char** argv) {
+    QFile log(qEnvironmentVariable("TREVINDO_TEST_LOG"));
+    const QStringList earlier = log.open(QIODevice::ReadOnly)
+                                    ? QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)
+                                    : QStringList();
+    log.close();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const int status = Program::Main(argc, argv, [&] {
+        const QPoint at = Window1().geometry().topLeft();
+        QString line = "start " + pid;
+        line += earlier.isEmpty()                            ? " first"
+                : ProcessGone(earlier.first().split(' ')[1]) ? " old-gone"
+                                                             : " old-alive";
+        Log(line + QString(" %1,%2").arg(at.x()).arg(at.y()));
+        if (earlier.isEmpty()) {
+            Window1().setGeometry(QRect(QPoint(150, 160), Window1().geometry().size()));
+            Window1().PrefButton1->click();
+            WindowP().CheckBoxA2->setChecked(true);
+            QTimer::singleShot(600, [] { WindowP().CloseButton1->click(); });
+        } else {
+            QTimer::singleShot(300, [] { Window1().close(); });
+        }
+    });
+    Log("end " + pid);
+    return status;
+}
+
+// Run as "--bring-back <window>", the test program is an instance of the program whose windows are
+// minimised: "main" the main window, "preferences" the Preferences window in its place, "about" the
+// main and About windows, "editor" the main window and the URL editor. Once the window that should be
+// in front is back and active (or after 15 seconds), it logs how every window stands and quits.
+QString WindowState(QWidget* window) {
+    if (!window) return QStringLiteral("none");
+    if (!window->isVisible()) return QStringLiteral("hidden");
+    return window->isMinimized() ? QStringLiteral("minimised") : QStringLiteral("normal");
+}
+
+int RunBringBack(int argc, char** argv) {
+    const QString which = QString::fromLatin1(argv[2]);
+    QElapsedTimer clock;
+    return Program::Main(argc, argv, [&] {
+        QWidget* front = &Window1();
+        if (which == "preferences") {
+            Window1().PrefButton1->click();
+            front = &WindowP();
+        } else if (which == "about") {
+            front = &AboutWindow();
+        } else if (which == "editor") {
+            MenuItem(QStringLiteral("List4AddURL"))->trigger();
+            front = &Window1b();
+        }
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible()) window->showMinimized();
+        auto* poll = new QTimer(front);
+        QObject::connect(poll, &QTimer::timeout, [front, &clock] {
+            if ((front->isMinimized() || QApplication::activeWindow() != front) && clock.elapsed() < 15000)
+                return;
+            QWidget* editor = QApplication::activeModalWidget();
+            const QWidget* active = QApplication::activeWindow();
+            Log(QStringLiteral("back active=%1 Window1=%2 WindowP=%3 AboutWindow=%4 editor=%5")
+                    .arg(active ? active->objectName() : QStringLiteral("none"), WindowState(&Window1()),
+                         WindowState(&WindowP()), WindowState(AboutWindowIfOpen()), WindowState(editor)));
+            QCoreApplication::quit();
+        });
+        clock.start();
+        poll->start(50);
+        Log(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
+    });
+}
+
+// Run as "--crowded", the test program holds a one-instance lock and answers on its socket while
+// every descriptor it may open is in use, so that no connection can be accepted: a peer that connects
+// then waits in the queue. It prints the processor time it used in that second of its event loop,
+// then frees the descriptors, lets the peer ask, and prints whether the request was answered.
+int RunCrowded(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    SingleInstance instance(QStringLiteral("Crowded"));
+    if (!instance.Claim()) return 3;
+    bool activated = false;
+    QObject::connect(&instance, &SingleInstance::Activated, [&activated] {
+        activated = true;
+        QCoreApplication::quit();
+    });
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    rlimit limit;
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = qMin<rlim_t>(limit.rlim_cur, 256);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(peer)) >= 0;)
+        taken.push_back(fd);
+    if (errno != EMFILE) return 4;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(instance.SocketPath());
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 5;
+
+    const auto processorMs = [] {
+        rusage used;
+        ::getrusage(RUSAGE_SELF, &used);
+        return (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000 +
+               (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
+    };
+    const long before = processorMs();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(1000, &application, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    std::printf("processor-ms %ld wall-ms %lld\n", processorMs() - before, clock.elapsed());
+
+    for (int fd : taken)
+        ::close(fd);
+    ::send(peer, "activate\n", 9, MSG_NOSIGNAL);
+    QTimer::singleShot(5000, &application, &QCoreApplication::quit);
+    if (!activated) QCoreApplication::exec();
+    std::printf("answered %d\n", int(activated));
+    return 0;
+}
+
+} // namespace
+
+namespace InstanceRuns {
+
+std::optional<int> Run(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--instance") == 0) return RunInstance(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--bring-back") == 0) return RunBringBack(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--crowded") == 0) return RunCrowded(argc, argv);
+    return std::nullopt;
+}
+
+} // namespace InstanceRuns

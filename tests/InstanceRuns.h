@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+
+// The one-instance tests' program leads other lives in the child processes that those tests start:
+// run with one of these first arguments, it is an instance of the program driven from inside (or,
+// for "--crowded", a bare holder of the one-instance lock), and logs or prints what it saw.
+//   --instance              the relaunch: the first instance restarts itself through Preferences
+//   --bring-back <window>   an instance whose windows are minimised, waiting to be brought back
+//   --crowded               a lock holder with every descriptor in use
+namespace InstanceRuns {
+// The child's exit status when the arguments name one of these lives; nothing otherwise.
+std::optional<int> Run(int argc, char** argv);
+} // namespace InstanceRuns
