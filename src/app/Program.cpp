@@ -50,10 +50,16 @@ protected:
 
 // Says why the program cannot start, on its standard error and in a message box: started from a
 // desktop menu, nobody sees the former.
+// Without a display to show it on (a terminal without one), the box is left out: Qt would abort.
 void Complain(const QString& text, int& argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     std::optional<QApplication> application;
-    if (!QCoreApplication::instance()) application.emplace(argc, argv);
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            return;
+        application.emplace(argc, argv);
+    }
     MessageBox::Show(text);
 }
 
