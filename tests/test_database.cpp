@@ -464,8 +464,8 @@ private slots:
 
     // A file too short to hold its salt is keyed with the passphrase, as every file was: an empty one
     // (to the engine, also one of a single byte) opens as a new database whose salt the engine chooses
-    // when it first writes (and whose key is derived from then on), a few bytes are no database. From 16 bytes on the key is derived, and what is no
-    // database is refused as before. Nothing is written.
+    // when it first writes (and whose key is derived from then on), a few bytes are no database. From 16
+    // bytes on the key is derived, and what is no database is refused as before. Nothing is written.
     void fileWithoutSaltBehavesAsBefore_data() {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<bool>("opens");
