@@ -289,7 +289,7 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-QString Spread(std::vector<double> values) {
+QString Spread(std::vector<double> values, int decimals) {
     if (values.empty()) return QStringLiteral("no values");
     std::sort(values.begin(), values.end());
     // The quartiles as the medians of the lower and upper halves.
@@ -297,10 +297,10 @@ QString Spread(std::vector<double> values) {
     const double lower = Median(std::vector<double>(values.begin(), values.begin() + half));
     const double upper = Median(std::vector<double>(values.end() - half, values.end()));
     return QStringLiteral("min %1, quartiles %2-%3, max %4")
-        .arg(values.front(), 0, 'f', 1)
-        .arg(lower, 0, 'f', 1)
-        .arg(upper, 0, 'f', 1)
-        .arg(values.back(), 0, 'f', 1);
+        .arg(values.front(), 0, 'f', decimals)
+        .arg(lower, 0, 'f', decimals)
+        .arg(upper, 0, 'f', decimals)
+        .arg(values.back(), 0, 'f', decimals);
 }
 
 QString FileSystemOf(const QString& path) {

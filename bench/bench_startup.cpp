@@ -106,6 +106,16 @@ int main(int argc, char** argv) {
     std::printf("  program / bare window %.2fx   program / window + SQLCipher %.2fx (keyed on a thread "
                 "%.2fx)   peak RSS program / window + SQLCipher %.2fx\n",
                 p / b, p / k, p / t, pm / km);
+    // On a busy machine the load drifts between the rounds; each round's own ratio is less moved by it.
+    auto roundRatios = [&program](const Subject& anchor) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < program.paintMs.size() && i < anchor.paintMs.size(); ++i)
+            ratios.push_back(program.paintMs[i] / anchor.paintMs[i]);
+        return ratios;
+    };
+    std::printf("  round by round: program / window + SQLCipher %.2fx (%s), keyed on a thread %.2fx\n",
+                Median(roundRatios(keyed)), qPrintable(Spread(roundRatios(keyed), 2)),
+                Median(roundRatios(threaded)));
     TableRow(QStringLiteral("start-up to first paint"), QStringLiteral("%1 ms").arg(p, 0, 'f', 1),
              QStringLiteral("%1 ms (window + SQLCipher)").arg(k, 0, 'f', 1),
              QStringLiteral("%1x").arg(p / k, 0, 'f', 2), QStringLiteral("<= 0.8x"));
