@@ -289,6 +289,20 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+QString Spread(std::vector<double> values, int decimals) {
+    if (values.empty()) return QStringLiteral("no values");
+    std::sort(values.begin(), values.end());
+    // The quartiles as the medians of the lower and upper halves.
+    const auto half = std::max<std::ptrdiff_t>(std::ptrdiff_t(values.size()) / 2, 1);
+    const double lower = Median(std::vector<double>(values.begin(), values.begin() + half));
+    const double upper = Median(std::vector<double>(values.end() - half, values.end()));
+    return QStringLiteral("min %1, quartiles %2-%3, max %4")
+        .arg(values.front(), 0, 'f', decimals)
+        .arg(lower, 0, 'f', decimals)
+        .arg(upper, 0, 'f', decimals)
+        .arg(values.back(), 0, 'f', decimals);
+}
+
 QString FileSystemOf(const QString& path) {
     const std::string target = QFileInfo(path).canonicalFilePath().toStdString();
     std::ifstream mounts("/proc/self/mounts");

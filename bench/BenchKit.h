@@ -62,6 +62,8 @@ bool ReadLine(int fd, std::string& line, int limitSeconds);
 double CpuSeconds(pid_t pid);
 
 double Median(std::vector<double> values);
+// How far the values spread around their median, as "min A, quartiles B-C, max D".
+QString Spread(std::vector<double> values, int decimals = 1);
 // The type of file system that holds the path ("ext4", "tmpfs", ...), to print beside disk figures.
 QString FileSystemOf(const QString& path);
 // One row of the summary table: what was measured, its figure, the anchor's, their ratio and the goal.

@@ -2,8 +2,10 @@
 // window of the real program, started in this process on the offscreen platform with a real
 // settings database in a temporary home), beside the anchor: the same UPDATE statements in one
 // transaction through the SQLCipher C API, on a copy of the same file in the same folder. Run
-// alternately; prints the medians and their ratio. Run by hand: build/bench/bench_save [rounds]
-// (3 by default, fewer once the program's saves have taken 20 s)
+// alternately; prints the medians, their spread and their ratio. A save is bound by the disk's syncs
+// and varies from round to round, so it is taken at least 15 times. Run by hand:
+// build/bench/bench_save [rounds] (21 by default; past 15, no more rounds once the saves have taken
+// 20 s)
 
 #include "../tests/TestKit.h"
 #include "BenchKit.h"
@@ -126,7 +128,8 @@ int main(int argc, char** argv) {
     qputenv("TREVINDO_UPDATE_URL", "http://127.0.0.1:9/version.txt");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevindo"));
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int fewest = 15;
+    const int rounds = argc > 1 ? std::max(fewest, std::atoi(argv[1])) : 21;
     const int rows = 1000;
 
     TestKit::Home home;
@@ -152,10 +155,10 @@ int main(int argc, char** argv) {
     const std::vector<Update> updates = SaveStatements(anchor);
     if (updates.size() < size_t(4 * rows)) return Fail("the anchor did not find the rows");
 
-    // While a save takes many seconds, the rounds stop once the saves have taken 20 s.
+    // Should a save take seconds, the rounds past the fewest stop once the saves have taken 20 s.
     std::vector<double> saveMs, anchorMs;
     double spent = 0;
-    for (int round = 0; round < rounds && spent < 20000; ++round) {
+    for (int round = 0; round < rounds && (round < fewest || spent < 20000); ++round) {
         QElapsedTimer timer;
         timer.start();
         if (!SaveInOneTransaction(anchor, updates)) return Fail("the anchor's transaction failed");
@@ -178,10 +181,8 @@ int main(int argc, char** argv) {
         "File > Save, 4 x %d list rows and the three page rows (%zu updates), median of %d alternating "
         "runs (database on %s):\n",
         rows, updates.size(), int(saveMs.size()), qPrintable(FileSystemOf(home.Path())));
-    std::printf("  program (Ctrl+S)                  %9.1f ms (min %.1f)\n", save,
-                *std::min_element(saveMs.begin(), saveMs.end()));
-    std::printf("  anchor: one transaction, C API    %9.1f ms (min %.1f)\n", one,
-                *std::min_element(anchorMs.begin(), anchorMs.end()));
+    std::printf("  program (Ctrl+S)                  %9.1f ms (%s)\n", save, qPrintable(Spread(saveMs)));
+    std::printf("  anchor: one transaction, C API    %9.1f ms (%s)\n", one, qPrintable(Spread(anchorMs)));
     std::printf("  program / anchor %.1fx\n", save / one);
     TableRow(QStringLiteral("File > Save, 4 x 1,000 rows"), QStringLiteral("%1 ms").arg(save, 0, 'f', 1),
              QStringLiteral("%1 ms (one transaction)").arg(one, 0, 'f', 1),

@@ -16,6 +16,8 @@ runner=yes
 cmake --build "$build" --target bench_runner >/dev/null 2>&1 || runner=
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
+# Timings depend on what else the machine runs: the load is printed beside the summary.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)
 table=$(mktemp)
 trap 'rm -f "$table"' EXIT
 status=0
@@ -23,6 +25,7 @@ run() {
     echo "== $*"
     local out
     if out=$("$@"); then :; else status=1; fi
+    # Every TABLE row a benchmark prints goes into the summary, whichever benchmark it comes from.
     grep -v '^TABLE' <<<"$out" || true
     grep '^TABLE' <<<"$out" | cut -f2- >>"$table" || true
     echo
@@ -37,6 +40,7 @@ else
 fi
 
 echo "== Summary (medians of runs in this invocation; ratio = program / anchor)"
+echo "   load average (1, 5, 15 min) at the start: $load_before; at the end: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown); $(nproc) processors"
 {
     printf 'benchmark\tprogram\tanchor\tratio\tgoal\n'
     cat "$table"

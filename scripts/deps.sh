@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and only those that are missing.
 set -euo pipefail
-PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libsqlcipher-dev
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libsqlcipher-dev nettle-dev
           sqlcipher curl dbus-daemon xvfb xauth openbox xdotool
           # the action scripts' tests: shellcheck, labels, settings on a private bus, the trash service,
           # the settings schemas the scripts write to and read, and an XML parser for the slideshow

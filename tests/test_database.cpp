@@ -1,7 +1,9 @@
 // The settings database as a whole: File > Save as one transaction (a killed save, refused rows, one
-// report per save) and start-up with a database that is empty, half made or lacks tables or columns.
-// Driven through the real program with a real encrypted file in a temporary home; the killed save runs
-// the program in a child process of this test.
+// report per save), start-up with a database that is empty, half made or lacks tables or columns, and
+// the key of an existing file derived by the program itself (the same key as the engine's, the same
+// refusal of a wrong passphrase). Driven through the real program with a real encrypted file in a
+// temporary home, and through the engine's own shell; the killed save runs the program in a child
+// process of this test.
 
 #include "TestKit.h"
 
@@ -11,6 +13,7 @@
 #include "core/Schema.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/DatabaseKey.h"
 #include "platform/ListBox.h"
 #include "windows/lists/ItemLists.h"
 #include "windows/main/Window1.h"
@@ -24,6 +27,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <sqlcipher/sqlite3.h>
 
 using namespace TestKit;
 
@@ -100,6 +104,65 @@ void MakeKeyedFileWithoutTables(const Home& home) {
     QVERIFY(db.CreateDatabaseFile(home.DatabaseFile(), BuildConfig::DatabaseKey()));
     QVERIFY(db.SQLExecute("CREATE TABLE passing (x)"));
     QVERIFY(db.SQLExecute("DROP TABLE passing"));
+}
+
+const QString kNotADatabase = QStringLiteral("file is encrypted or is not a database");
+
+// Rows of passphrases of every kind the engine derives a key from, for files the maker makes: plain,
+// beyond ASCII (its UTF-8 bytes), longer than the digest's block (hashed first), a single character,
+// quotes and spaces, and the build's own.
+void AddPassphrases(const char* maker) {
+    const std::pair<const char*, QByteArray> passphrases[] = {
+        {"ASCII", "correct horse battery staple"},
+        {"beyond ASCII", QString::fromUtf8("Grüße, Σκλ ✓ 日本").toUtf8()},
+        {"long", QByteArray("0123456789abcdef").repeated(40)},
+        {"one character", "k"},
+        {"quotes and spaces", " it's \"quoted\" "},
+        {"the build's", BuildConfig::DatabaseKey()},
+    };
+    for (const auto& [name, passphrase] : passphrases)
+        QTest::addRow("%s, %s", maker, name) << QString::fromLatin1(maker) << passphrase;
+}
+
+// Makes a database file keyed with the passphrase: by the engine's own shell, holding one table, or by
+// the program's first start in the home, holding the program's tables.
+void MakeFile(const QString& maker, const Home& home, const QByteArray& passphrase) {
+    QDir().mkpath(home.SettingsFolder());
+    if (maker == "shell") {
+        QProcess shell;
+        shell.start("sqlcipher", {home.DatabaseFile()});
+        QVERIFY(shell.waitForStarted());
+        shell.write("PRAGMA key = '" + QByteArray(passphrase).replace('\'', "''") +
+                    "';\nCREATE TABLE made (v);\nINSERT INTO made VALUES ('by the shell');\n");
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished());
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    } else {
+        qputenv("TREVINDO_DB_KEY", passphrase);
+        const std::optional<int> failed = Launch();
+        Quit();
+        qputenv("TREVINDO_DB_KEY", ""); // the build's key again
+        QVERIFY(!failed);
+    }
+    QVERIFY(QFileInfo(home.DatabaseFile()).size() > 16);
+}
+
+// Opens the file through the engine's C API with exactly this key text, and counts its tables; -1
+// with the engine's error when it cannot be read.
+int CountTables(const QString& file, const QByteArray& keyText, QString* error = nullptr) {
+    sqlite3* db = nullptr;
+    int tables = -1;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_key(db, keyText.constData(), int(keyText.size())) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1, &stmt, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        tables = sqlite3_column_int(stmt, 0);
+    if (tables < 0 && error) *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return tables;
 }
 
 } // namespace
@@ -330,6 +393,144 @@ private slots:
         QVERIFY(!Launch());
         QVERIFY(Window1().CheckBoxA10->isChecked());
         QVERIFY(dialogs.shown.isEmpty());
+    }
+
+    // The key derived from an existing file's salt is the engine's own: the engine, handed it as raw
+    // key and salt, reads the file, whose pages it checks with a digest keyed from the key (one digit
+    // off, and it refuses the file). The program opens the file with the passphrase that made it.
+    void derivedKeyIsTheEnginesOwn_data() {
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QByteArray>("passphrase");
+        for (const char* maker : {"shell", "program"})
+            AddPassphrases(maker);
+    }
+    void derivedKeyIsTheEnginesOwn() {
+        QFETCH(QString, maker);
+        QFETCH(QByteArray, passphrase);
+        Home home;
+        MakeFile(maker, home, passphrase);
+        const int tables = maker == "shell" ? 1 : int(Schema::Tables().size());
+        const QByteArray before = home.ReadFile(home.DatabaseFile());
+
+        DatabaseKey key;
+        QVERIFY(key.DeriveFor(home.DatabaseFile(), passphrase));
+        const QByteArray text(key.Text(), key.Size());
+        QCOMPARE(text.size(), 2 + 64 + 32 + 1);
+        QVERIFY(text.startsWith("x'") && text.endsWith("'"));
+        QCOMPARE(text.mid(2 + 64, 32), before.left(16).toHex()); // the salt is the file's
+        QCOMPARE(CountTables(home.DatabaseFile(), text), tables);
+        QByteArray off = text;
+        off[2] = off[2] == '0' ? '1' : '0';
+        QString error;
+        QCOMPARE(CountTables(home.DatabaseFile(), off, &error), -1);
+        QCOMPARE(error, kNotADatabase);
+
+        Database db;
+        QVERIFY2(db.Connect(home.DatabaseFile(), passphrase), qPrintable(db.ErrorMessage()));
+        auto count = db.SQLSelect("SELECT count(*) FROM sqlite_master WHERE type='table'");
+        QVERIFY(count);
+        QCOMPARE(count->Field(0).toInt(), tables);
+        QCOMPARE(home.ReadFile(home.DatabaseFile()), before);
+    }
+
+    // A wrong passphrase is refused at the first read, with the engine's message, and leaves the file
+    // as it was to the byte; the program reports it and quits.
+    void wrongPassphraseLeavesFileUntouched_data() {
+        QTest::addColumn<QString>("maker");
+        QTest::newRow("made by the shell") << "shell";
+        QTest::newRow("made by the program") << "program";
+    }
+    void wrongPassphraseLeavesFileUntouched() {
+        QFETCH(QString, maker);
+        Home home;
+        MakeFile(maker, home, "the right one");
+        home.WritePreferences("100\n200\n\n\n\n\n\n\n1\n1\n");
+        const QByteArray before = home.ReadFile(home.DatabaseFile());
+        for (const QByteArray& wrong :
+             {QByteArray("the right on"), QByteArray("the right one "), QByteArray("T")}) {
+            Database db;
+            QVERIFY(!db.Connect(home.DatabaseFile(), wrong));
+            QVERIFY(!db.IsConnected());
+            QCOMPARE(db.ErrorCode(), SQLITE_NOTADB);
+            QCOMPARE(db.ErrorMessage(), kNotADatabase);
+        }
+        Dialogs dialogs;
+        QCOMPARE(Launch(), std::optional<int>(1)); // with the build's key, not this file's
+        QCOMPARE(dialogs.Messages(), QStringList({"Database Error: 26\n\n" + kNotADatabase}));
+        Window1().close();
+        QCOMPARE(home.ReadFile(home.DatabaseFile()), before);
+        QVERIFY(!QFileInfo::exists(JournalOf(home)));
+    }
+
+    // A file too short to hold its salt is keyed with the passphrase, as every file was: an empty one
+    // (to the engine, also one of a single byte) opens as a new database whose salt the engine chooses
+    // when it first writes (and whose key is derived from then on), a few bytes are no database. From 16
+    // bytes on the key is derived, and what is no database is refused as before. Nothing is written.
+    void fileWithoutSaltBehavesAsBefore_data() {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("empty") << 0 << true;
+        QTest::newRow("1 byte") << 1 << true; // the engine takes it for an empty file
+        QTest::newRow("2 bytes") << 2 << false;
+        QTest::newRow("15 bytes") << 15 << false;
+        QTest::newRow("16 bytes") << 16 << false;
+        QTest::newRow("a page of text") << 1024 << false;
+    }
+    void fileWithoutSaltBehavesAsBefore() {
+        QFETCH(int, bytes);
+        QFETCH(bool, opens);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("short");
+        const QByteArray content =
+            QByteArray("SQLite format 3").append('\0').append("x").repeated(64).left(bytes);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(content), qint64(bytes));
+        }
+        DatabaseKey key;
+        QCOMPARE(key.DeriveFor(file, "a key"), bytes >= 16);
+        {
+            Database db;
+            QCOMPARE(db.Connect(file, "a key"), opens);
+            QCOMPARE(db.ErrorCode(), opens ? 0 : SQLITE_NOTADB);
+            QCOMPARE(db.ErrorMessage(), opens ? QString() : kNotADatabase);
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        if (!opens) return;
+
+        {
+            Database db;
+            QVERIFY(db.Connect(file, "a key"));
+            QVERIFY(db.SQLExecute("CREATE TABLE written (v)"));
+        }
+        QVERIFY(key.DeriveFor(file, "a key"));
+        QCOMPARE(CountTables(file, QByteArray(key.Text(), key.Size())), 1);
+        Database db;
+        QVERIFY(db.Connect(file, "a key"));
+        QVERIFY(!db.Connect(file, "another key"));
+    }
+
+    // A passphrase written as a raw key is the key itself to the engine, which takes it as it is; it is
+    // handed over so, never derived.
+    void passphraseWrittenAsRawKeyIsTakenAsItIs_data() {
+        QTest::addColumn<QByteArray>("passphrase");
+        const QByteArray hex = QByteArray("a raw key of 32 bytes, as given.").toHex();
+        QTest::newRow("key") << "x'" + hex + "'";
+        QTest::newRow("key, capital X") << "X'" + hex + "'";
+        QTest::newRow("key and salt") << "x'" + hex + QByteArray("sixteen bytes...").toHex() + "'";
+    }
+    void passphraseWrittenAsRawKeyIsTakenAsItIs() {
+        QFETCH(QByteArray, passphrase);
+        Home home;
+        MakeFile("shell", home, passphrase);
+        DatabaseKey key;
+        QVERIFY(!key.DeriveFor(home.DatabaseFile(), passphrase));
+        QCOMPARE(key.Size(), 0);
+        Database db;
+        QVERIFY2(db.Connect(home.DatabaseFile(), passphrase), qPrintable(db.ErrorMessage()));
     }
 
     void failedCreationLeavesNoTable() {

@@ -73,6 +73,20 @@ Opened Open(const QString& file, const QByteArray& key) {
     return opened;
 }
 
+namespace {
+
+// Reads every page of every table once, so that the engine holds them decrypted in its cache when the
+// loaders read the tables on the GUI thread: the decryption and the file reads are done here,
+// beside the building of the window. Nothing is kept but the engine's cache; a table that cannot be
+// read is left for its loader to report.
+void ReadAhead(Database& db) {
+    for (const Schema::Table& table : Schema::Tables())
+        db.SQLSelect(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.name));
+    db.SetError(0, QString());
+}
+
+} // namespace
+
 void OpenEarly(const QString& file, const QByteArray& key) {
     if (gEarly || !QFileInfo::exists(file)) return;
     auto* early = new Early{file, {}, {}};
@@ -81,7 +95,12 @@ void OpenEarly(const QString& file, const QByteArray& key) {
     // The connection is handed over as soon as it is ready; the thread ends on its own meanwhile
     // (ending it is not free: the crypto library tidies up after it) and is joined at the end.
     early->worker = std::thread(
-        [file, key](std::promise<Opened> result) { result.set_value(Open(file, key)); }, std::move(promise));
+        [file, key](std::promise<Opened> result) {
+            Opened opened = Open(file, key);
+            if (opened.tables == Tables::Complete) ReadAhead(*opened.db);
+            result.set_value(std::move(opened));
+        },
+        std::move(promise));
     Lifetime::Keep(gEarly, early);
 }
 

@@ -2,7 +2,7 @@
 
 // Opening the settings database at start-up, and telling whether its tables are all there.
 //
-// The key derivation that opening costs happens at the first read of the file. So that it does not
+// The key derivation that opening costs happens as the file is opened. So that it does not
 // hold up the building of the main window, start-up has a worker thread open, key and read the file
 // meanwhile; the application's Open handler takes the connection over at the point where it would
 // open the database itself. Nothing is created, written or shown on the worker: what a user or a test
@@ -32,7 +32,7 @@ QString FileIn(const QString& settingsFolder);
 // The database file in the settings folder that the application's Open handler will use.
 QString DefaultFile();
 
-// Opens an existing database file with the key, reads it (which derives the key) and looks at its
+// Opens an existing database file with the key (which derives the key), reads it and looks at its
 // tables. Runs on any thread; touches nothing but the file.
 Opened Open(const QString& file, const QByteArray& key);
 // Looks at the tables of an open database; for a damaged one sets the connection's error.

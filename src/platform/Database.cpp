@@ -1,5 +1,7 @@
 #include "platform/Database.h"
 
+#include "platform/DatabaseKey.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QFileInfo>
@@ -135,7 +137,15 @@ bool Database::Open(const QString& path, const QByteArray& key, int flags) {
     int rc =
         sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle, flags, nullptr);
     db_ = handle;
-    if (rc == SQLITE_OK) rc = sqlite3_key(db_, key.constData(), int(key.size()));
+    if (rc == SQLITE_OK) {
+        // An existing file's key is derived here from its salt (see DatabaseKey); a new file is keyed
+        // with the passphrase, and the engine chooses its salt.
+        DatabaseKey raw;
+        if (!(flags & SQLITE_OPEN_CREATE) && raw.DeriveFor(path, key))
+            rc = sqlite3_key(db_, raw.Text(), raw.Size());
+        else
+            rc = sqlite3_key(db_, key.constData(), int(key.size()));
+    }
     if (rc != SQLITE_OK) {
         SetError(rc);
         sqlite3_close_v2(db_);
