@@ -25,9 +25,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace TestKit;
 
@@ -531,6 +536,54 @@ private slots:
         QCOMPARE(key.Size(), 0);
         Database db;
         QVERIFY2(db.Connect(home.DatabaseFile(), passphrase), qPrintable(db.ErrorMessage()));
+    }
+
+    // Only a file holds the database: a pipe or a folder in its place, or a link to one, is reported as a
+    // file that cannot be opened, at once. A pipe would otherwise be waited on for ever; should the
+    // program wait on it all the same, a feeder gives it zeros after a few seconds, so that the test
+    // fails instead of hanging.
+    void databaseThatIsNoFileQuits_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("pipe") << "pipe" << false;
+        QTest::newRow("link to a pipe") << "pipe" << true;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("link to a folder") << "folder" << true;
+    }
+    void databaseThatIsNoFileQuits() {
+        QFETCH(QString, kind);
+        QFETCH(bool, linked);
+        Home home;
+        home.WritePreferences("");
+        const QString target = linked ? home.Path(QStringLiteral("elsewhere")) : home.DatabaseFile();
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(target));
+        if (linked) QVERIFY(QFile::link(target, home.DatabaseFile()));
+
+        std::atomic<bool> done = false, fed = false;
+        std::thread feeder([&] {
+            for (int tick = 0; !done; ++tick) {
+                QThread::msleep(100);
+                if (tick < 50 || kind != QLatin1String("pipe")) continue;
+                const int fd =
+                    ::open(QFile::encodeName(target).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) continue;
+                static const char zeros[65536] = {};
+                fed = ::write(fd, zeros, sizeof zeros) > 0 || fed;
+                ::close(fd);
+            }
+        });
+        Dialogs dialogs;
+        const std::optional<int> status = Launch();
+        done = true;
+        feeder.join();
+        QVERIFY2(!fed, "the program waited on the pipe");
+        QCOMPARE(status, std::optional<int>(1));
+        QCOMPARE(dialogs.Messages(), QStringList({"Database Error: 14\n\nunable to open database file"}));
+        Window1().close();
+        QCOMPARE(QFileInfo(target).isDir(), kind == QLatin1String("folder"));
     }
 
     void failedCreationLeavesNoTable() {

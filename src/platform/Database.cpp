@@ -133,6 +133,13 @@ bool Database::Open(const QString& path, const QByteArray& key, int flags) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    // Only a file can hold the database: opening a pipe or a device (through a link in the settings
+    // folder) would wait for ever at the first read, or read what is not ours.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        SetError(SQLITE_CANTOPEN);
+        return false;
+    }
     sqlite3* handle = nullptr;
     int rc =
         sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle, flags, nullptr);
