@@ -92,7 +92,7 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     QCoreApplication::setApplicationName(QStringLiteral("Trevindo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TREVINDO_VERSION));
     // A later launch hands over before it loads anything of the interface, and the first one starts
-    // the key derivation, the longest step of start-up, before everything else; the derivation then
+    // the database's opening (its key derivation and first reads) before everything else, which then
     // overlaps everything up to the database's first use.
     SingleInstance instance(QCoreApplication::applicationName());
     switch (instance.ClaimOrHandOver(gHandOverWaitMs)) {
