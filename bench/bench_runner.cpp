@@ -3,10 +3,11 @@
 // every one ticked, so a run starts 4 × N stubs besides the switch-off scripts of the System1 page: the
 // opener for three rows of four, the label script for the fourth. Stubs only log their argv.
 // The anchor is a shell script of the very starts the run made, in the same order, the openers put in
-// the background as the run does; it is started by posix_spawn and waited for, so that nothing but the
-// shell stands between it and its starts. Both are timed whole, as the user waits for them, alternately
-// (the program first in one round, the script first in the next) in the same invocation, each once the
-// stubs of the one before have all ended. On the offscreen platform; run by hand:
+// the background as the run does, and the shell told now and then to forget its ended jobs (`jobs`);
+// it is started by posix_spawn and waited for, so that nothing but the shell stands between it and its
+// starts. Both are timed whole, as the user waits for them, alternately (the program first in one
+// round, the script first in the next) in the same invocation, each once the stubs of the one before
+// have all ended. On the offscreen platform; run by hand:
 //   build/bench/bench_runner [rounds] [largest rows per list]
 // (rounds: default 3 at 1,000 and 10,000 rows, three times as many below). The machine's load average
 // is printed beside each size: a loaded machine makes both sides slower and the ratio less certain.
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
         const QStringList sequence = ReadLines(log);
         size.starts = int(sequence.size());
         QByteArray script = "#!/bin/sh\n";
+        int lines = 0;
         for (const QString& line : sequence) {
             QStringList fields = line.split('\t').mid(1); // after the stub's process id
             const QString name = fields.takeFirst();
@@ -150,6 +152,10 @@ int main(int argc, char** argv) {
                 command += " " + TestKit::ShellQuoted(a);
             if (name == "xdg-open") command += " &";
             script += command.toUtf8() + "\n";
+            // The shell keeps every job it put in the background until it has reported it, and looks
+            // through all it keeps at each new one; `jobs` lets it forget the ended ones, so that its
+            // cost per start stays flat however long the script grows.
+            if (++lines % 100 == 0) script += "jobs >/dev/null\n";
         }
         const QString anchor = home.Path(QString("same%1.sh").arg(size.rows));
         QFile anchorFile(anchor);
