@@ -132,7 +132,7 @@ int ChildMain(void* data) {
     byDefault.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG && signal <= 64; ++signal)
         if ((reset >> (signal - 1) & 1) && signal != SIGKILL && signal != SIGSTOP)
-            sigaction(signal, &byDefault, nullptr); // the C library's own signals are refused, and left
+            sigaction(signal, &byDefault, nullptr); // refused for the two the C library keeps to itself
     if ((plan.kind == Kind::Waited ? setpgid(0, 0) : setsid()) < 0) ChildFailed(plan, errno);
     if (plan.output == STDOUT_FILENO) {
         if (fcntl(STDOUT_FILENO, F_SETFD, 0) < 0) ChildFailed(plan, errno);
@@ -170,8 +170,9 @@ int ChildMain(void* data) {
     ChildFailed(plan, denied ? EACCES : error);
 }
 
-// Room for the child's few calls; it lives in the spawning thread's frame, which waits meanwhile.
-constexpr size_t kChildStack = 32 * 1024;
+// Room for the child's few calls, with a wide margin (a first call through the dynamic linker saves
+// every register on the stack); it lives in the spawning thread's frame, which waits meanwhile.
+constexpr size_t kChildStack = 64 * 1024;
 
 // Spawns the program (searched on PATH when its name has no slash). Its standard input reads nothing,
 // its standard output is `output` (ours when -1), its standard error ours; no other descriptor of
