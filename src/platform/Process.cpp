@@ -303,9 +303,9 @@ QByteArray Run(const QString& program, const QStringList& arguments, millisecond
                                .toStdString());
     pid_t pid = 0;
     const int error = Spawn(program, arguments, Kind::Waited, pipeEnds[1], &pid);
-    close(pipeEnds[1]);
     if (error) {
         close(pipeEnds[0]);
+        close(pipeEnds[1]);
         throw ProgramError(QStringLiteral("\"%1\" could not be started: %2")
                                .arg(program, QString::fromLocal8Bit(strerror(error)))
                                .toStdString());
@@ -314,6 +314,13 @@ QByteArray Run(const QString& program, const QStringList& arguments, millisecond
     int output = pipeEnds[0];
     fcntl(output, F_SETFL, O_NONBLOCK);
     const int ended = EndedDescriptor(pid);
+    // Where a descriptor tells of the end, our own writing end of the pipe stays open until then: the
+    // pipe never reports the child closing its end, a wake-up of its own just before the end.
+    int ownWriter = pipeEnds[1];
+    if (ended < 0) {
+        close(ownWriter);
+        ownWriter = -1;
+    }
     const Clock::time_point deadline = Clock::now() + limit;
     QByteArray text;
     bool reaped = false;
@@ -357,8 +364,8 @@ QByteArray Run(const QString& program, const QStringList& arguments, millisecond
         qWarning("\"%s\" did not end within %lld ms and was ended", qPrintable(program),
                  static_cast<long long>(limit.count()));
     }
-    if (output >= 0) close(output);
-    if (ended >= 0) close(ended);
+    for (int fd : {output, ownWriter, ended})
+        if (fd >= 0) close(fd);
     return text;
 }
 
