@@ -2,12 +2,13 @@
 // other. Each of the four lists holds N rows (a web address, a labelled file, a folder, an application),
 // every one ticked, so a run starts 4 × N stubs besides the switch-off scripts of the System1 page: the
 // opener for three rows of four, the label script for the fourth. Stubs only log their argv.
-// The anchor is a shell script of the very starts the run made, in the same order, the openers put in
-// the background as the run does, and the shell told now and then to forget its ended jobs (`jobs`);
-// it is started by posix_spawn and waited for, so that nothing but the shell stands between it and its
-// starts. Both are timed whole, as the user waits for them, alternately (the program first in one
-// round, the script first in the next) in the same invocation, each once the stubs of the one before
-// have all ended. On the offscreen platform; run by hand:
+// The anchor is a shell script of the very starts the run made, in the order they logged themselves
+// (openers running side by side may log a little out of turn), the openers put in the background as
+// the run does, and the shell told now and then to forget its ended jobs (`jobs`); it is started by
+// posix_spawn and waited for, so that nothing but the shell stands between it and its starts. Both are
+// timed whole, as the user waits for them, alternately (the program first in one round, the script
+// first in the next) in the same invocation, each once the stubs of the one before have all ended. On
+// the offscreen platform; run by hand:
 //   build/bench/bench_runner [rounds] [largest rows per list]
 // (rounds: default 3 at 1,000 and 10,000 rows, three times as many below). The machine's load average
 // is printed beside each size: a loaded machine makes both sides slower and the ratio less certain.
