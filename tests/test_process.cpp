@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 using namespace TestKit;
@@ -415,6 +416,110 @@ private slots:
         QVERIFY(!timedOut); // a status is no error
     }
 
+    void childrenStartAlike_data() {
+        QTest::addColumn<bool>("waited");
+        QTest::newRow("waited") << true;
+        QTest::newRow("not waited") << false;
+    }
+    void childrenStartAlike() {
+        // Waited for or not, a child inherits none of this thread's signal settings (signals ignored,
+        // a signal blocked), reads its input at its end, holds no descriptor of ours besides the
+        // standard ones, and runs in a process group (waited) or a session (not waited) of its own.
+        QFETCH(bool, waited);
+        Stubs stubs;
+        const int ignored[] = {SIGPIPE, SIGHUP, SIGRTMIN + 3};
+        struct sigaction ignore = {}, before[3];
+        ignore.sa_handler = SIG_IGN;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(::sigaction(ignored[i], &ignore, &before[i]), 0);
+        sigset_t blocked, mask;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR2);
+        pthread_sigmask(SIG_BLOCK, &blocked, &mask);
+        const int leaked = ::open("/dev/null", O_RDONLY); // without close-on-exec
+        // Our input a pipe that never ends, so that a child given it would show it.
+        int input[2];
+        QCOMPARE(::pipe(input), 0);
+        const int ownInput = ::dup(STDIN_FILENO);
+        ::dup2(input[0], STDIN_FILENO);
+        auto restore = qScopeGuard([&] {
+            for (int i = 0; i < 3; ++i)
+                ::sigaction(ignored[i], &before[i], nullptr);
+            pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+            ::dup2(ownInput, STDIN_FILENO);
+            for (int fd : {leaked, input[0], input[1], ownInput})
+                ::close(fd);
+        });
+
+        // The shell tells its descriptors, input, group and session; cp copies the kernel's account
+        // of itself (a shell would clear the blocked signals it was given).
+        const QString report = stubs.home.Path("report.txt"), status = stubs.home.Path("status.txt");
+        const QStringList shell = {
+            "-c",
+            "exec >\"$1\"; ls /proc/self/fd | tr '\\n' ' '; echo; readlink /proc/self/fd/0; "
+            "echo \"$$ $(cut -d' ' -f5,6 /proc/$$/stat)\"; echo end",
+            "sh", report};
+        const QStringList copy = {"/proc/self/status", status};
+        if (waited) {
+            Process::Run("/bin/sh", shell, 20s);
+            Process::Run("cp", copy, 20s);
+        } else {
+            QCOMPARE(Process::Start("/bin/sh", shell), 0);
+            QCOMPARE(Process::Start("cp", copy), 0);
+        }
+        QTRY_VERIFY(stubs.home.ReadFile(report).endsWith("end\n"));
+        QTRY_VERIFY(stubs.home.ReadFile(status).contains("nonvoluntary_ctxt_switches"));
+        const QList<QByteArray> lines = stubs.home.ReadFile(report).split('\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], QByteArray("0 1 2 3 ")); // 3: the folder that ls reads
+        QCOMPARE(lines[1], QByteArray("/dev/null"));
+        const QList<QByteArray> ids = lines[2].split(' '); // the shell's process, group and session
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(ids[1], ids[0]);
+        QCOMPARE(ids[2], waited ? QByteArray::number(getsid(0)) : ids[0]);
+        const QByteArray account = stubs.home.ReadFile(status);
+        QVERIFY2(account.contains("\nSigBlk:\t0000000000000000\n"), account.constData());
+        QVERIFY2(account.contains("\nSigIgn:\t0000000000000000\n"), account.constData());
+    }
+
+    void pathSearch_data() {
+        QTest::addColumn<QString>("first"); // what the first folder on PATH holds under the name
+        QTest::addColumn<bool>("second");   // whether the second folder holds the program
+        QTest::addColumn<int>("error");     // what the start gives
+        QTest::addColumn<QString>("started");
+        QTest::newRow("first found") << "program" << true << 0 << "first";
+        QTest::newRow("first may not run") << "text" << true << 0 << "second";
+        QTest::newRow("first a folder") << "folder" << true << 0 << "second";
+        QTest::newRow("none may run") << "text" << false << EACCES << "";
+        QTest::newRow("nowhere") << "" << false << ENOENT << "";
+        QTest::newRow("first not a program") << "text +x" << true << ENOEXEC << "";
+    }
+    void pathSearch() {
+        // A name without a slash is looked for in each folder of PATH in turn, as a shell does: a
+        // folder whose file may not run is passed over, a file that is no program ends the search.
+        QFETCH(QString, first);
+        QFETCH(bool, second);
+        QFETCH(int, error);
+        QFETCH(QString, started);
+        Stubs stubs;
+        const QString one = stubs.home.Path("one/tool"), two = stubs.home.Path("two/tool");
+        QDir().mkpath(stubs.home.Path("one"));
+        QDir().mkpath(stubs.home.Path("two"));
+        qputenv("PATH", stubs.home.Path("one").toUtf8() + ":" + stubs.home.Path("two").toUtf8());
+        if (first == "program")
+            stubs.Write(one, "first");
+        else if (first == "folder")
+            QDir().mkpath(one);
+        else if (first.startsWith("text"))
+            MakeFile(one, "not a program\n", first.endsWith("+x"));
+        if (second) stubs.Write(two, "second");
+
+        QCOMPARE(Process::Start("tool", {}), error);
+        if (error) QVERIFY_THROWS_EXCEPTION(ProgramError, Process::Run("tool", {}, 20s));
+        QCOMPARE(stubs.SortedLogOf(started.isEmpty() ? 0 : 1),
+                 started.isEmpty() ? QStringList() : QStringList{started});
+    }
+
     void unstartable_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("executable");
@@ -426,11 +531,13 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, executable);
         Stubs stubs;
+        QTRY_COMPARE(Process::Unwaited(), 0);
         const QString program = stubs.home.Path("program");
         if (!content.isEmpty()) MakeFile(program, content, executable);
         QVERIFY_THROWS_EXCEPTION(ProgramError, Process::Run(program, {}, 20s));
         QVERIFY(Process::Start(program, {}) != 0);
         QVERIFY_THROWS_EXCEPTION(ProgramError, Shell::Execute(program, {}));
+        QCOMPARE(ZombieChildren(), 0); // the children that could not start their program were waited for
     }
 
     void endedChildrenAreWaitedFor() {

@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,10 +58,130 @@ enum class Kind {
     Unwaited // in a session of its own, as a program started from the desktop
 };
 
+// Where the program may be, in the order tried: the path itself when it has a slash, otherwise each
+// folder of PATH (an empty entry being the current folder), as a shell looks.
+std::vector<QByteArray> Candidates(const QByteArray& program, bool* searched) {
+    *searched = !program.contains('/');
+    if (!*searched) return {program};
+    if (program.isEmpty()) return {};
+    const QByteArray path = qEnvironmentVariableIsSet("PATH") ? qgetenv("PATH") : QByteArray("/bin:/usr/bin");
+    std::vector<QByteArray> candidates;
+    for (const QByteArray& folder : path.split(':'))
+        candidates.push_back(folder.isEmpty() ? program : folder + '/' + program);
+    return candidates;
+}
+
+// What the child does between its creation and its program's start. It shares this process's memory
+// while the thread that made it waits, so it only makes system calls and writes nothing but `error`.
+struct ChildPlan {
+    const char* const* candidates;
+    size_t candidateCount;
+    bool searched;
+    char* const* argv;
+    char* const* environment;
+    Kind kind;
+    int output;
+    int error;
+};
+
+// Reads the 64 signal bits that follow `field` in the kernel's status text.
+bool SignalBits(const char* text, const char* field, uint64_t* bits) {
+    const size_t length = strlen(field);
+    for (const char* line = text; line; line = strchr(line, '\n')) {
+        if (*line == '\n') ++line;
+        if (strncmp(line, field, length) != 0) continue;
+        uint64_t value = 0;
+        int digits = 0;
+        for (const char* c = line + length; digits < 16; ++c, ++digits) {
+            const int digit = *c >= '0' && *c <= '9' ? *c - '0' : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10 : -1;
+            if (digit < 0) break;
+            value = value << 4 | uint64_t(digit);
+        }
+        *bits |= value;
+        return digits == 16;
+    }
+    return false;
+}
+
+// The signals that the child sets back to their default action: those with a handler of ours (which
+// must never run in the child, on memory it shares with us) and those we ignore (which the program
+// started must not inherit). Read from the kernel's account of the child itself, three system calls
+// where asking about every signal takes sixty-four; every signal where that account cannot be read.
+uint64_t SignalsToReset() {
+    char text[4096];
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ~uint64_t(0);
+    const ssize_t size = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (size <= 0) return ~uint64_t(0);
+    text[size] = '\0';
+    uint64_t bits = 0;
+    if (!SignalBits(text, "SigIgn:\t", &bits) || !SignalBits(text, "SigCgt:\t", &bits)) return ~uint64_t(0);
+    return bits;
+}
+
+[[noreturn]] void ChildFailed(ChildPlan& plan, int error) {
+    plan.error = error;
+    _exit(127);
+}
+
+int ChildMain(void* data) {
+    ChildPlan& plan = *static_cast<ChildPlan*>(data);
+    const uint64_t reset = SignalsToReset();
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG && signal <= 64; ++signal)
+        if ((reset >> (signal - 1) & 1) && signal != SIGKILL && signal != SIGSTOP)
+            sigaction(signal, &byDefault, nullptr); // refused for the two the C library keeps to itself
+    if ((plan.kind == Kind::Waited ? setpgid(0, 0) : setsid()) < 0) ChildFailed(plan, errno);
+    if (plan.output == STDOUT_FILENO) {
+        if (fcntl(STDOUT_FILENO, F_SETFD, 0) < 0) ChildFailed(plan, errno);
+    } else if (plan.output >= 0 && dup2(plan.output, STDOUT_FILENO) < 0) {
+        ChildFailed(plan, errno);
+    }
+    close(STDIN_FILENO); // the lowest free descriptor: /dev/null opens as the input
+    const int input = open("/dev/null", O_RDONLY);
+    if (input < 0 || (input != STDIN_FILENO && dup2(input, STDIN_FILENO) < 0)) ChildFailed(plan, errno);
+#ifdef __GLIBC__
+#if __GLIBC_PREREQ(2, 34)
+    // Descriptors opened without close-on-exec by a library (a database, a socket) stay ours.
+    closefrom(STDERR_FILENO + 1);
+#endif
+#endif
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // As a shell searches PATH: a folder where the program is missing or may not be run is passed
+    // over; a program that was found but cannot run (not a program at all) ends the search.
+    int error = ENOENT;
+    bool denied = false;
+    for (size_t i = 0; i < plan.candidateCount; ++i) {
+        execve(plan.candidates[i], plan.argv, plan.environment);
+        error = errno;
+        if (!plan.searched) break;
+        if (error == EACCES) {
+            denied = true;
+        } else if (error != ENOENT && error != ENOTDIR && error != ESTALE && error != ENODEV &&
+                   error != ETIMEDOUT) {
+            denied = false;
+            break;
+        }
+    }
+    ChildFailed(plan, denied ? EACCES : error);
+}
+
+// Room for the child's few calls, with a wide margin (a first call through the dynamic linker saves
+// every register on the stack); it lives in the spawning thread's frame, which waits meanwhile.
+constexpr size_t kChildStack = 64 * 1024;
+
 // Spawns the program (searched on PATH when its name has no slash). Its standard input reads nothing,
 // its standard output is `output` (ours when -1), its standard error ours; no other descriptor of
 // ours reaches it, every signal has its default action and none is blocked. Returns the error number
 // of a start that failed, 0 otherwise.
+// The child shares this process's memory until it starts its program, as with vfork, so that a start
+// costs the same however large this process grows, and it does only what the program needs: the C
+// library's posix_spawn sets every one of the 64 signals apart, a system call each, which made up
+// most of what a start cost beyond the program's own.
 int Spawn(const QString& program, const QStringList& arguments, Kind kind, int output, pid_t* pid,
           const QList<QByteArray>& added = {}) {
     const Argv argv(program, arguments);
@@ -71,36 +193,28 @@ int Spawn(const QString& program, const QStringList& arguments, Kind kind, int o
     for (QByteArray& text : addedTexts)
         environment.push_back(text.data());
     environment.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-#ifdef __GLIBC__
-#if __GLIBC_PREREQ(2, 34)
-    // Descriptors opened without close-on-exec by a library (a database, a socket) stay ours.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-#endif
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t mask;
-    sigemptyset(&mask);
-    posix_spawnattr_setsigmask(&attributes, &mask);
-    sigfillset(&mask); // a signal this process ignores (a broken pipe) is not ignored by the child
-    posix_spawnattr_setsigdefault(&attributes, &mask);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-#ifdef POSIX_SPAWN_SETSID
-    flags |= kind == Kind::Waited ? POSIX_SPAWN_SETPGROUP : POSIX_SPAWN_SETSID;
-#else
-    flags |= POSIX_SPAWN_SETPGROUP;
-#endif
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, flags);
-    const int error =
-        posix_spawnp(pid, argv.Program(), &actions, &attributes, argv.Pointers(), environment.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return error;
+    bool searched = false;
+    const std::vector<QByteArray> candidates = Candidates(QByteArray(argv.Program()), &searched);
+    std::vector<const char*> paths;
+    for (const QByteArray& candidate : candidates)
+        paths.push_back(candidate.constData());
+    ChildPlan plan{paths.data(),       paths.size(), searched, argv.Pointers(),
+                   environment.data(), kind,         output,   0};
+
+    alignas(16) char stack[kChildStack];
+    // No handler of ours may run in the child before it has set them all back.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t child = clone(ChildMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+    const int error = child < 0 ? errno : plan.error;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (child > 0 && error) // it has ended, having started nothing
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    if (error) return error;
+    *pid = child;
+    return 0;
 }
 
 // A descriptor that becomes readable when the child has ended, or -1 where the system has none.
@@ -189,9 +303,9 @@ QByteArray Run(const QString& program, const QStringList& arguments, millisecond
                                .toStdString());
     pid_t pid = 0;
     const int error = Spawn(program, arguments, Kind::Waited, pipeEnds[1], &pid);
-    close(pipeEnds[1]);
     if (error) {
         close(pipeEnds[0]);
+        close(pipeEnds[1]);
         throw ProgramError(QStringLiteral("\"%1\" could not be started: %2")
                                .arg(program, QString::fromLocal8Bit(strerror(error)))
                                .toStdString());
@@ -200,29 +314,44 @@ QByteArray Run(const QString& program, const QStringList& arguments, millisecond
     int output = pipeEnds[0];
     fcntl(output, F_SETFL, O_NONBLOCK);
     const int ended = EndedDescriptor(pid);
+    // Where a descriptor tells of the end, our own writing end of the pipe stays open until then: the
+    // pipe never reports the child closing its end, a wake-up of its own just before the end.
+    int ownWriter = pipeEnds[1];
+    if (ended < 0) {
+        close(ownWriter);
+        ownWriter = -1;
+    }
     const Clock::time_point deadline = Clock::now() + limit;
     QByteArray text;
     bool reaped = false;
     for (;;) {
-        if (output >= 0 && !ReadAvailable(output, text)) {
-            close(output);
-            output = -1;
+        const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+        pollfd watched[2];
+        nfds_t count = 0;
+        const nfds_t outputAt = count;
+        if (output >= 0) watched[count++] = {output, POLLIN, 0};
+        const nfds_t endedAt = count;
+        if (ended >= 0) watched[count++] = {ended, POLLIN, 0};
+        // Without a descriptor that tells of the end, look again soon.
+        const int wait = remaining <= 0 ? 0
+                         : ended >= 0   ? int(std::min<long long>(remaining, INT_MAX))
+                         : output >= 0  ? int(std::min<long long>(remaining, 10))
+                                        : 1;
+        if (poll(watched, count, wait) < 0) count = 0;
+        // Only what poll found ready is read or waited for: a start costs a few system calls.
+        if (output >= 0 && count > outputAt && watched[outputAt].revents) {
+            // Without POLLIN the pipe is empty and its other end closed.
+            if (!(watched[outputAt].revents & POLLIN) || !ReadAvailable(output, text)) {
+                close(output);
+                output = -1;
+            }
         }
         // Done once the child has ended, even if a program it left behind holds its output open.
-        if (Reap(pid, WNOHANG)) {
+        if ((ended < 0 || (count > endedAt && watched[endedAt].revents)) && Reap(pid, WNOHANG)) {
             reaped = true;
             break;
         }
-        const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
         if (remaining <= 0) break;
-        pollfd watched[2];
-        nfds_t count = 0;
-        if (output >= 0) watched[count++] = {output, POLLIN, 0};
-        if (ended >= 0) watched[count++] = {ended, POLLIN, 0};
-        // Without a descriptor that tells of the end, look again soon.
-        const int wait = ended >= 0 ? int(std::min<long long>(remaining, INT_MAX))
-                                    : int(std::min<long long>(remaining, output >= 0 ? 10 : 1));
-        poll(watched, count, wait);
     }
     if (reaped) {
         if (output >= 0) ReadAvailable(output, text); // what it wrote before it ended
@@ -235,8 +364,8 @@ QByteArray Run(const QString& program, const QStringList& arguments, millisecond
         qWarning("\"%s\" did not end within %lld ms and was ended", qPrintable(program),
                  static_cast<long long>(limit.count()));
     }
-    if (output >= 0) close(output);
-    if (ended >= 0) close(ended);
+    for (int fd : {output, ownWriter, ended})
+        if (fd >= 0) close(fd);
     return text;
 }
 
