@@ -203,10 +203,15 @@ ubuntu:GNOME|@as []|@as []|false|
 ubuntu:GNOME|@as []|['ubuntu-dock@ubuntu.com']|false|yes
 EOF
 
-    # Without its store, gsettings only warns in GLib's form; the line says what did not happen.
-    DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus \
-        EXPECTED_ERR="Trevindo: clock seconds on: the setting could not be saved (failed to commit changes to dconf: *)" \
-        act "$scripts/205"
+    # Without its store, gsettings ends with status 0 and at most a warning in GLib's form (which its
+    # exit can outrun); the line says what did not happen, every time.
+    local attempt
+    for attempt in 1 2 3 4 5 6 7 8; do
+        echo "205 without its store, attempt $attempt"
+        DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus \
+            EXPECTED_ERR="Trevindo: clock seconds on: the setting could not be saved (*)" \
+            act "$scripts/205"
+    done
     # Everything went to the private store.
     holds "the settings are in the private dconf store" [ -s "$XDG_CONFIG_HOME/dconf/user" ]
 }

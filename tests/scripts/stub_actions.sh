@@ -4,7 +4,7 @@
 #
 #   stub_actions.sh RESOURCES GROUP
 #
-# A case:   [MISSING="tools"] [FAIL|QUIET|WARN|NOISE="tools"] [SETUP=fn] [CHECK=fn] [REPEAT=n]
+# A case:   [MISSING="tools"] [FAIL|QUIET|WARN|NOISE|LOSE="tools"] [SETUP=fn] [CHECK=fn] [REPEAT=n]
 #           check DESKTOP SCRIPT [ARGS...] <<'EOF'
 #           tool | arg | arg        one expected call per line, in order (a glob pattern)
 #           stdout: PATTERN         what the script prints (default: nothing)
@@ -13,7 +13,8 @@
 # Every case runs in a fresh private home with only the stand-ins and a few basic tools on PATH, and
 # must end with status 0, at most one stderr line, and no file named "pwned" anywhere (the tricky
 # arguments carry "$(touch pwned)"). FAIL, QUIET, WARN and NOISE make those stand-ins fail, fail without
-# a word, succeed with a GLib warning, or succeed with a harmless notice (see stub_tool.sh); a SETUP writing "$CASE_DIR/answers" sets
+# a word, succeed with a GLib warning, succeed with a harmless notice, or (gsettings) succeed and keep
+# nothing (see stub_tool.sh); a SETUP writing "$CASE_DIR/answers" sets
 # what they print. REPEAT runs the script that many times in the same home: the calls of every run are
 # expected, and the stderr of the last. The clock stands still at one moment for every case.
 # shellcheck disable=SC2016 # the tricky arguments hold "$(...)" as text, on purpose
@@ -45,7 +46,7 @@ check() {
     local desk=$1 script=$2
     shift 2
     cases=$((cases + 1))
-    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}${NOISE:+, $NOISE noisy}]"
+    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}${NOISE:+, $NOISE noisy}${LOSE:+, $LOSE losing}]"
     local w=$root/case$cases
     mkdir -p "$w"/{home,config,data,cache,run,system/glib-2.0/schemas}
     chmod 700 "$w/run"
@@ -68,7 +69,7 @@ check() {
 
     local -a envs=(HOME="$w/home" XDG_CONFIG_HOME="$w/config" XDG_DATA_HOME="$w/data" XDG_CACHE_HOME="$w/cache"
         XDG_RUNTIME_DIR="$w/run" XDG_DATA_DIRS="$w/system" PATH="$bin" STUB_LOG="$w/log" STUB_FAIL="${FAIL-}"
-        STUB_QUIET="${QUIET-}" STUB_WARN="${WARN-}" STUB_NOISE="${NOISE-}" STUB_ANSWERS="$w/answers" LANG=C.UTF-8)
+        STUB_QUIET="${QUIET-}" STUB_WARN="${WARN-}" STUB_NOISE="${NOISE-}" STUB_LOSE="${LOSE-}" STUB_ANSWERS="$w/answers" LANG=C.UTF-8)
     case $desk in
     -kde) envs+=(KDE_FULL_SESSION=true) ;;
     -gnome) envs+=(GNOME_DESKTOP_SESSION_ID=this-is-deprecated) ;;
@@ -277,6 +278,10 @@ stderr: Trevindo: output volume: the sound system did not answer'
 stderr: Trevindo: mute on: the sound system did not answer (failed on purpose)'
     WARN=gsettings check "$d" 228 "MP3 Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/mpeg'\''
 stderr: Trevindo: import encoder: the setting could not be saved (failed to commit changes to dconf: Could not connect: No such file or directory)'
+    # Without its store, gsettings can also end with nothing said: the value read back tells.
+    LOSE=gsettings check "$d" 228 "MP3 Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/mpeg'\''
+gsettings | get | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type
+stderr: Trevindo: import encoder: the setting could not be saved (the settings store did not keep it)'
     # The screen saver (on Plasma once its service answers on the bus), else the session is locked:
     # missing, failing loudly or quietly, and both failing.
     local saver='xdg-screensaver | activate' lock='loginctl | lock-session' probe=''
@@ -312,9 +317,12 @@ stderr: Trevindo: play music: no music player answered (failed on purpose)"
     MISSING=wpctl check "$d" 226 <<<'pactl | set-sink-mute | @DEFAULT_SINK@ | 1'
     check "$d" 227 <<<'wpctl | set-mute | @DEFAULT_AUDIO_SINK@ | 0'
     MISSING=wpctl check "$d" 227 <<<'pactl | set-sink-mute | @DEFAULT_SINK@ | 0'
-    check "$d" 228 "MP3 Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/mpeg'\'''
-    check "$d" 228 "AAC Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/x-aac'\'''
-    check "$d" 228 "Lossless Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/x-alac'\'''
+    check "$d" 228 "MP3 Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/mpeg'\''
+gsettings | get | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type'
+    check "$d" 228 "AAC Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/x-aac'\''
+gsettings | get | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type'
+    check "$d" 228 "Lossless Encoder" <<<'gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | '\''audio/x-alac'\''
+gsettings | get | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type'
     check "$d" 228 "WAV Encoder" <<<'stderr: Trevindo: import encoder: the music player has no WAV Encoder'
     check "$d" 228 "AIFF Encoder" <<<'stderr: Trevindo: import encoder: the music player has no AIFF Encoder'
     SETUP=no_rhythmbox check "$d" 228 "MP3 Encoder" <<<'stderr: Trevindo: import encoder: Rhythmbox is not installed'
@@ -330,24 +338,35 @@ stderr: Trevindo: play music: no music player answered (failed on purpose)"
 gnome_cases() {
     local d=GNOME
     common_cases "$d"
-    check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true'
-    check "$d" 190 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | false'
+    check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true
+gsettings | get | org.gnome.desktop.a11y.applications | screen-reader-enabled'
+    check "$d" 190 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | false
+gsettings | get | org.gnome.desktop.a11y.applications | screen-reader-enabled'
     FAIL=gsettings check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true
 stderr: Trevindo: screen reader on: the setting could not be saved (failed on purpose)'
-    check "$d" 171 0 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | false'
-    check "$d" 171 40 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | true'
+    check "$d" 171 0 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | false
+gsettings | get | org.gnome.desktop.sound | event-sounds'
+    check "$d" 171 40 <<<'gsettings | set | org.gnome.desktop.sound | event-sounds | true
+gsettings | get | org.gnome.desktop.sound | event-sounds'
     check "$d" 174 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | true
-gsettings | set | org.gtk.Settings.FileChooser | show-hidden | true'
+gsettings | get | org.gtk.gtk4.Settings.FileChooser | show-hidden
+gsettings | set | org.gtk.Settings.FileChooser | show-hidden | true
+gsettings | get | org.gtk.Settings.FileChooser | show-hidden'
     check "$d" 175 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | false
-gsettings | set | org.gtk.Settings.FileChooser | show-hidden | false'
+gsettings | get | org.gtk.gtk4.Settings.FileChooser | show-hidden
+gsettings | set | org.gtk.Settings.FileChooser | show-hidden | false
+gsettings | get | org.gtk.Settings.FileChooser | show-hidden'
     # Two failing calls still give one line.
     FAIL=gsettings check "$d" 175 <<<'gsettings | set | org.gtk.gtk4.Settings.FileChooser | show-hidden | false
 gsettings | set | org.gtk.Settings.FileChooser | show-hidden | false
 stderr: Trevindo: hide hidden files: the setting could not be saved (failed on purpose)'
-    check "$d" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'"
-    check "$d" 177 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'toggle-maximize'"
+    check "$d" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'
+gsettings | get | org.gnome.desktop.wm.preferences | action-double-click-titlebar"
+    check "$d" 177 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'toggle-maximize'
+gsettings | get | org.gnome.desktop.wm.preferences | action-double-click-titlebar"
     for desk in ubuntu:GNOME GNOME-Flashback:GNOME -gnome; do
-        check "$desk" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'"
+        check "$desk" 176 <<<"gsettings | set | org.gnome.desktop.wm.preferences | action-double-click-titlebar | 'minimize'
+gsettings | get | org.gnome.desktop.wm.preferences | action-double-click-titlebar"
     done
     SETUP=trash_linked CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
 gio | trash | --empty"
@@ -364,13 +383,19 @@ stderr: Trevindo: empty trash securely: a file in the trash could not be overwri
     check "$d" 182 <<<'setsid | -f | gnome-software | --mode=updates'
     MISSING=gnome-software check "$d" 182 <<<'stderr: Trevindo: software update: gnome-software is not installed'
     check "$d" 183 <<<"gsettings | set | $dock | dock-fixed | false
+gsettings | get | $dock | dock-fixed
 gsettings | set | $dock | autohide | true
-gsettings | set | $dock | intellihide | false"
-    check "$d" 184 <<<"gsettings | set | $dock | dock-fixed | true"
-    SETUP=user_dock check "$d" 184 <<<"gsettings | --schemadir | */data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas | set | $dock | dock-fixed | true"
+gsettings | get | $dock | autohide
+gsettings | set | $dock | intellihide | false
+gsettings | get | $dock | intellihide"
+    check "$d" 184 <<<"gsettings | set | $dock | dock-fixed | true
+gsettings | get | $dock | dock-fixed"
+    SETUP=user_dock check "$d" 184 <<<"gsettings | --schemadir | */data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas | set | $dock | dock-fixed | true
+gsettings | --schemadir | */data/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas | get | $dock | dock-fixed"
     SETUP=no_system_dock check "$d" 183 <<<'stderr: Trevindo: dock auto-hide on: the Dash to Dock extension is not installed'
     # The setting is written, and the extension that would show it is asked about.
     SETUP=dock_not_enabled check "$d" 211 <<<"gsettings | set | $dock | dock-position | 'BOTTOM'
+gsettings | get | $dock | dock-position
 gsettings | get | org.gnome.shell | enabled-extensions
 gsettings | get | org.gnome.shell | disabled-extensions
 gsettings | get | org.gnome.shell | disable-user-extensions
@@ -380,22 +405,35 @@ stderr: Trevindo: dock position bottom: the Dash to Dock extension is not enable
     check "$d" 209 0.5 <<<"$none"
     check "$d" 187 <<<"$none"
     check "$d" 188 <<<"$none"
-    check "$d" 191 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-magnifier-enabled | true'
-    check "$d" 192 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-magnifier-enabled | false'
+    check "$d" 191 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-magnifier-enabled | true
+gsettings | get | org.gnome.desktop.a11y.applications | screen-magnifier-enabled'
+    check "$d" 192 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-magnifier-enabled | false
+gsettings | get | org.gnome.desktop.a11y.applications | screen-magnifier-enabled'
     for n in 197 198 201 202; do check "$d" $n <<<"$none"; done
-    check "$d" 199 <<<"gsettings | set | org.gnome.desktop.interface | clock-format | '24h'"
-    check "$d" 200 <<<"gsettings | set | org.gnome.desktop.interface | clock-format | '12h'"
-    check "$d" 203 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-weekday | true'
-    check "$d" 204 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-weekday | false'
-    check "$d" 205 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | true'
-    check "$d" 206 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | false'
+    check "$d" 199 <<<"gsettings | set | org.gnome.desktop.interface | clock-format | '24h'
+gsettings | get | org.gnome.desktop.interface | clock-format"
+    check "$d" 200 <<<"gsettings | set | org.gnome.desktop.interface | clock-format | '12h'
+gsettings | get | org.gnome.desktop.interface | clock-format"
+    check "$d" 203 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-weekday | true
+gsettings | get | org.gnome.desktop.interface | clock-show-weekday'
+    check "$d" 204 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-weekday | false
+gsettings | get | org.gnome.desktop.interface | clock-show-weekday'
+    check "$d" 205 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | true
+gsettings | get | org.gnome.desktop.interface | clock-show-seconds'
+    check "$d" 206 <<<'gsettings | set | org.gnome.desktop.interface | clock-show-seconds | false
+gsettings | get | org.gnome.desktop.interface | clock-show-seconds'
     local picture="gsettings | set | $bg | picture-uri | 'file://*/$tricky_uri_tail'
+gsettings | get | $bg | picture-uri
 gsettings | set | $bg | picture-uri-dark | 'file://*/$tricky_uri_tail'
+gsettings | get | $bg | picture-uri-dark
 gsettings | get | $bg | picture-options"
     local slides="gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+gsettings | get | $bg | picture-uri
 gsettings | set | $bg | picture-uri-dark | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+gsettings | get | $bg | picture-uri-dark
 gsettings | get | $bg | picture-options"
-    local zoom="gsettings | set | $bg | picture-options | 'zoom'"
+    local zoom="gsettings | set | $bg | picture-options | 'zoom'
+gsettings | get | $bg | picture-options"
     SETUP=picture_file check "$d" 207 "pics/$tricky_picture" <<<"$picture"
     # Placed nowhere, no picture would show.
     SETUP=file_placed_nowhere check "$d" 207 "pics/$tricky_picture" <<<"$picture
@@ -415,9 +453,12 @@ stderr: Trevindo: desktop picture folder: some pictures were left out: their nam
     # The setting not saved: the slideshow it would name goes, the one it still names stays.
     SETUP=earlier_slideshow CHECK=only_earlier_slideshow FAIL=gsettings check "$d" 208 "$tricky_folder" <<<"gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
 stderr: Trevindo: desktop picture folder: the setting could not be saved (failed on purpose)"
-    check "$d" 210 <<<"gsettings | set | $dock | dock-position | 'LEFT'"
-    check "$d" 211 <<<"gsettings | set | $dock | dock-position | 'BOTTOM'"
-    check "$d" 212 <<<"gsettings | set | $dock | dock-position | 'RIGHT'"
+    check "$d" 210 <<<"gsettings | set | $dock | dock-position | 'LEFT'
+gsettings | get | $dock | dock-position"
+    check "$d" 211 <<<"gsettings | set | $dock | dock-position | 'BOTTOM'
+gsettings | get | $dock | dock-position"
+    check "$d" 212 <<<"gsettings | set | $dock | dock-position | 'RIGHT'
+gsettings | get | $dock | dock-position"
     check "$d" 222 <<<'setsid | -f | gnome-tweaks'
     MISSING=gnome-tweaks check "$d" 222 <<<'setsid | -f | xdg-open | */config/autostart'
     FAIL=brightnessctl check "$d" MBR -v 0.5 <<<"brightnessctl | -q | -c | backlight | -n1 | set | 50%

@@ -7,6 +7,9 @@
 #   in $STUB_NOISE  succeeds with a harmless toolkit notice on stderr;
 # else it succeeds, printing the answer of the first line "PATTERN => ANSWER" of the file $STUB_ANSWERS
 # whose glob PATTERN matches its log line, and of the one query the brightness tool reads back.
+# gsettings keeps what it sets (in $STUB_LOG.settings) and gives it back when asked, before any answer,
+# as its store does; in $STUB_LOSE it keeps nothing, and says nothing, as it can when its store is out
+# of reach.
 name=${0##*/}
 line=$name
 for argument in "$@"; do line="$line | $argument"; done
@@ -30,6 +33,16 @@ esac
 case " ${STUB_NOISE-} " in
 *" $name "*) echo 'qt.qpa.xcb: could not connect to display' >&2 ;;
 esac
+# A value gsettings was given in this case is what its store now holds; an answer, what it held before.
+if [ "$name $1" = "gsettings get" ] || [ "$name $1 $3" = "gsettings --schemadir get" ]; then
+    [ "$1" = --schemadir ] && shift 2
+    kept=$(awk -F'|' -v s="$2" -v k="$3" '$1 == s && $2 == k { v = substr($0, length(s) + length(k) + 3) }
+        END { if (v != "") print v }' "$STUB_LOG.settings" 2>/dev/null)
+    if [ -n "$kept" ]; then
+        printf '%s\n' "$kept"
+        exit 0
+    fi
+fi
 if [ -f "${STUB_ANSWERS-}" ]; then
     while IFS= read -r answer; do
         # shellcheck disable=SC2254 # the pattern is a glob on purpose
@@ -43,5 +56,16 @@ if [ -f "${STUB_ANSWERS-}" ]; then
 fi
 case "$name $*" in
 qdbus*brightnessMax) echo 1000 ;;
+gsettings*)
+    [ "$1" = --schemadir ] && shift 2
+    case $1 in
+    set)
+        case " ${STUB_LOSE-} " in
+        *" gsettings "*) ;;
+        *) printf '%s|%s|%s\n' "$2" "$3" "$4" >>"$STUB_LOG.settings" ;;
+        esac
+        ;;
+    esac
+    ;;
 esac
 exit 0

@@ -130,7 +130,24 @@ gvariant_string() {
     printf "'%s'" "$(printf '%s' "$1" | sed "s/\\\\/\\\\\\\\/g; s/'/\\\\'/g")"
 }
 
-gset() { run gsettings set "$@"; }
+# Saves VALUE under KEY of SCHEMA, with VALUE in the form gsettings prints it, and the schema found
+# in DIR when DIR is not empty. gsettings can end with status 0 and no word although its store was out
+# of reach (the warning comes from a thread that its exit can outrun), so the value is read back: a
+# value that was not kept is a setting that could not be saved.
+gset_in() {
+    if [ -n "$1" ]; then
+        run gsettings --schemadir "$1" set "$2" "$3" "$4" || return
+        gset_kept=$(gsettings --schemadir "$1" get "$2" "$3" 2>/dev/null)
+    else
+        run gsettings set "$2" "$3" "$4" || return
+        gset_kept=$(gsettings get "$2" "$3" 2>/dev/null)
+    fi
+    [ "$gset_kept" = "$4" ] && return 0
+    say "$(failure_of gsettings) (the settings store did not keep it)"
+    return 1
+}
+
+gset() { gset_in "" "$@"; }
 
 # Shows the picture (or slideshow) at a file URI on GNOME's desktop, in the light and the dark style.
 # Fails when the picture's setting could not be saved.
@@ -256,7 +273,7 @@ dock_set() {
     for dock_dir in "$(data_home)" /usr/local/share /usr/share; do
         dock_dir=$dock_dir/gnome-shell/extensions/dash-to-dock@micxgx.gmail.com/schemas
         if [ -f "$dock_dir/gschemas.compiled" ]; then
-            run gsettings --schemadir "$dock_dir" set "$dock_schema" "$@"
+            gset_in "$dock_dir" "$dock_schema" "$@"
             return
         fi
     done
