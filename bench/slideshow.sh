@@ -6,7 +6,7 @@
 #
 # The two are run in turn, ROUNDS times each, so that the machine's load falls on both alike; the best
 # time of each is printed, with their ratio. The action runs in a private home with GNOME's settings
-# kept in memory: nothing of the user's changes.
+# kept in a file of that home (the action reads back what it saves): nothing of the user's changes.
 set -euo pipefail
 pictures=${1:-10000}
 rounds=${2:-5}
@@ -30,7 +30,7 @@ list() { ls -1 "$root/pictures"; }
 slideshow() {
     env -i PATH=/usr/bin:/bin HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
         XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/run" XDG_CURRENT_DESKTOP=GNOME \
-        GSETTINGS_BACKEND=memory LANG=C.UTF-8 "$scripts/208" "$root/pictures"
+        GSETTINGS_BACKEND=keyfile LANG=C.UTF-8 "$scripts/208" "$root/pictures"
 }
 
 best_list=
