@@ -543,7 +543,9 @@ private slots:
         QVERIFY(!Launch());
         class Window1& w = Window1();
         QCOMPARE(w.ProgressField1->text(), QString());
-        // Another window in front, so that the run's last step can be seen bringing the program's back.
+        // The main window minimised and another in front, so that the run's last step can be seen
+        // bringing the program's back.
+        w.showMinimized();
         QWidget other;
         other.show();
         other.activateWindow();
@@ -555,6 +557,7 @@ private slots:
         QCOMPARE(ListsEnabled(), QList<bool>({true, true, true, true}));
         // The program comes to the front; no second instance is started.
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&w));
+        QVERIFY(!w.isMinimized());
         QVERIFY(!bundle.Log().contains("LaunchSelf"));
 
         // Runs one after another are each whole.

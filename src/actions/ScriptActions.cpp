@@ -92,7 +92,7 @@ QString Run(const QString& name, const ActionArguments& arguments) {
 #ifndef Q_OS_MACOS
     // Its script would start the program anew; here the running one comes to the front instead.
     if (name == QStringLiteral("LaunchSelf")) {
-        ProgramSelf::Activate(gMainWindow ? gMainWindow() : nullptr);
+        ProgramSelf::BringBack(gMainWindow ? gMainWindow() : nullptr, true);
         return {};
     }
 #endif

@@ -36,8 +36,8 @@ const ScriptAction* Find(const QString& name);
 // is tested. Raises ProgramError (platform/Shell.h) when the script is present but cannot be started;
 // a caller in an event handler catches it and shows it with ReportProgramError.
 //
-// LaunchSelf is the one action that runs no script away from a Mac: there it raises the running main
-// window instead, and never starts a second instance of the program.
+// LaunchSelf is the one action that runs no script away from a Mac: there it brings the running main
+// window back and to the front instead, as a later launch would, and never starts a second instance.
 QString Run(const QString& name, const ActionArguments& arguments = {});
 // Where LaunchSelf finds the main window to raise; given by the start-up wiring, since the windows lie
 // above the actions.

@@ -4,12 +4,6 @@
 
 namespace ProgramSelf {
 
-void Activate(QWidget* mainWindow) {
-    if (!mainWindow || !mainWindow->isVisible()) return;
-    mainWindow->raise();
-    mainWindow->activateWindow();
-}
-
 void BringBack(QWidget* window, bool activate) {
     if (!window || !window->isVisible()) return;
     // A minimised window counts as shown: raising and activating it leaves it in the task bar.

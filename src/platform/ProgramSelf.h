@@ -5,8 +5,6 @@ class QWidget;
 // Brings the running program to the front. It never starts the program anew: a second instance would
 // open the same settings database and write the same preferences file.
 namespace ProgramSelf {
-// Raises and activates the main window where it is shown; a hidden one stays hidden.
-void Activate(QWidget* mainWindow);
 // Brings a shown window back from the task bar (un-minimised) and raises it, and with `activate`
 // gives it the keyboard; a hidden one stays hidden.
 void BringBack(QWidget* window, bool activate);
