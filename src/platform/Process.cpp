@@ -290,6 +290,16 @@ void ReapEnded() {
     PlanReaping();
 }
 
+// A child that nobody waits for (started so, or sent SIGKILL): the reaping timer collects it once it
+// has ended.
+void LeaveToReaping(pid_t pid) {
+    {
+        const std::lock_guard lock(gUnwaitedMutex);
+        gUnwaited.push_back(pid);
+    }
+    PlanReaping();
+}
+
 } // namespace
 
 namespace Process {
@@ -374,11 +384,7 @@ int Start(const QString& program, const QStringList& arguments, const QList<QByt
     pid_t pid = 0;
     const int error = Spawn(program, arguments, Kind::Unwaited, -1, &pid, environment);
     if (error) return error;
-    {
-        const std::lock_guard lock(gUnwaitedMutex);
-        gUnwaited.push_back(pid);
-    }
-    PlanReaping();
+    LeaveToReaping(pid);
     return 0;
 }
 
@@ -403,23 +409,6 @@ QByteArray TakeFromEnvironment(const char* name) {
     qunsetenv(name);
     return value;
 }
-
-} // namespace Process
-
-namespace {
-
-// Waits for a child that was sent SIGKILL: the reaping timer collects it once it has gone.
-void LeaveToReaping(pid_t pid) {
-    {
-        const std::lock_guard lock(gUnwaitedMutex);
-        gUnwaited.push_back(pid);
-    }
-    PlanReaping();
-}
-
-} // namespace
-
-namespace Process {
 
 Child::Child(QObject* parent) : QObject(parent) {
     limit_ = new QTimer(this);
