@@ -73,9 +73,10 @@ failure_of() {
 }
 
 # Runs a tool with its output discarded. A tool that fails, or that succeeds with a GLib warning (as
-# gsettings does when it cannot reach the settings store), gives the action's one line and a non-zero
-# status; other words on stderr from a tool that succeeded (a toolkit's notice) are not a failure. The line says what did not happen, then, in brackets, the tool's own first words on it,
-# without GLib's "(process:N): domain-WARNING **: time:" and the tool's name.
+# gsettings can when it cannot reach the settings store), gives the action's one line and a non-zero
+# status; other words on stderr from a tool that succeeded (a toolkit's notice) are not a failure.
+# The line says what did not happen, then, in brackets, the tool's own first words on it, without
+# GLib's "(process:N): domain-WARNING **: time:" and the tool's name.
 run() {
     if ! has "$1"; then
         say "$1 is not installed"
