@@ -25,5 +25,7 @@ MESSAGE
   exit 1
 fi
 
-bash scripts/build.sh
+# Only what the program needs: the target Trevindo brings its relaunch helper, its modules and what
+# the bundle carries (the action scripts and the brightness tool); the tests and benchmarks are left.
+bash scripts/build.sh Trevindo
 exec build/Trevindo.app/Contents/MacOS/Trevindo "$@"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks how scripts/run.sh starts the program: without a desktop session it explains what is needed
 # and how to use a virtual display, exits non-zero and starts nothing; with one it starts the program
-# with the given arguments. The script is run in a copy of the tree whose build step and program are
-# stubs that log, so nothing is built or shown.
+# with the given arguments, having built only the program's own target (not the tests and benchmarks
+# that a newcomer would otherwise wait for). The script is run in a copy of the tree whose build step
+# and program are stubs that log, so nothing is built or shown.
 set -uo pipefail
 RUN_SH=${1:?usage: test_run_script.sh path/to/scripts/run.sh}
 
@@ -10,7 +11,7 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/scripts" "$tree/build/Trevindo.app/Contents/MacOS"
 cp "$RUN_SH" "$tree/scripts/run.sh"
-printf '#!/usr/bin/env bash\necho build >>"%s/log"\n' "$tree" >"$tree/scripts/build.sh"
+printf '#!/usr/bin/env bash\necho "build $*" >>"%s/log"\n' "$tree" >"$tree/scripts/build.sh"
 printf '#!/usr/bin/env bash\necho "started $*" >>"%s/log"\n' "$tree" \
   >"$tree/build/Trevindo.app/Contents/MacOS/Trevindo"
 chmod +x "$tree/build/Trevindo.app/Contents/MacOS/Trevindo"
@@ -42,6 +43,7 @@ for c in "${cases[@]}"; do
     grep -q 'xvfb-run' <<<"$out" || fail "$name: no word of xvfb-run: $out"
   else
     [ "$status" -eq 0 ] || fail "$name: exit status $status: $out"
+    grep -qx 'build Trevindo' <<<"$log" || fail "$name: not only the program's target was built: $log"
     grep -qx 'started --an-argument' <<<"$log" || fail "$name: program not started with its arguments: $log"
   fi
 done
