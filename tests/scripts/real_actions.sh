@@ -6,6 +6,7 @@
 # settings     gsettings keys written through the dconf backend and read back with `gsettings get`
 # labels       user.xdg.tags written and read back with getfattr, and through script 220
 # trash        the trash under a private XDG_DATA_HOME emptied, plainly and with overwriting
+#              (its part across a mount runs again as trash-mount, in a mount namespace of its own)
 # login-items  the autostart entries of a private XDG_CONFIG_HOME
 # windows      a window started by a script is detached: the script returns while the window stays
 # brightness   MBR on a machine without a backlight: one line on stderr and status 0
@@ -33,6 +34,8 @@ resources=$(cd "$1" && pwd)
 group=$2
 scripts=$resources/Scripts
 failures=0
+# This script, for a part that runs again in a namespace of its own.
+self=$(cd "$(dirname "$0")" && pwd)/${0##*/}
 cd "$WORK" || exit 1
 
 fail() {
@@ -271,6 +274,78 @@ trash() {
     expect_equal "178: the file outside the trash" "$(cat outside.txt)" outside
     expect_equal "178: what is left of a trashed file's content" "$(tr -d '\0' <&3 | wc -c)" 0
     exec 3<&-
+    trash_links
+    trash_across_mount
+}
+
+# Files with several names (hard links) in the trash: overwritten when every name is in the trash,
+# only removed when one is outside it, where the user's file keeps its content.
+trash_links() {
+    local t=$XDG_DATA_HOME/Trash inside outside overwritten n=0 i fd
+    local -a rows=() fds=()
+    mkdir -p "$t/files/links" "$t/info" outside
+    # names in the trash|names outside|overwritten
+    while IFS='|' read -r inside outside overwritten; do
+        printf 'content %s\n' "$n" >"$t/files/links/$n"
+        for ((i = 1; i < inside; i++)); do
+            mkdir -p "$t/files/links/folder $i"
+            ln "$t/files/links/$n" "$t/files/links/folder $i/$n"
+        done
+        for ((i = 0; i < outside; i++)); do ln "$t/files/links/$n" "outside/$n-$i"; done
+        exec {fd}<"$t/files/links/$n"
+        rows+=("$inside in the trash and $outside outside|$overwritten")
+        fds+=("$fd")
+        n=$((n + 1))
+    done <<'EOF'
+1|1|no
+2|0|yes
+2|1|no
+3|0|yes
+EOF
+    act "$scripts/178"
+    expect_equal "178 with hard links: files and records left in the trash" "$(find "$t/files" "$t/info" -mindepth 1 | wc -l)" 0
+    for n in "${!rows[@]}"; do
+        if [ "${rows[n]#*|}" = yes ]; then
+            expect_equal "178, a file with ${rows[n]%|*}: what is left of its content" "$(tr -d '\0' <&"${fds[n]}" | wc -c)" 0
+        else
+            expect_equal "178, a file with ${rows[n]%|*}: its content" "$(cat <&"${fds[n]}")" "content $n"
+            expect_equal "178, a file with ${rows[n]%|*}: its content outside" "$(cat "outside/$n-0")" "content $n"
+        fi
+        fd=${fds[n]}
+        exec {fd}<&-
+    done
+}
+
+# A trashed folder that holds the mount of another file system: the files there are only removed,
+# the trash's own are still overwritten. It runs in a mount namespace of its own (the group
+# trash-mount), so that the mount is seen by that run alone and goes with it.
+trash_across_mount() {
+    local way
+    for way in "-m" "-rm"; do
+        if unshare "$way" true 2>/dev/null; then
+            unshare "$way" bash "$self" "$resources" trash-mount || fail "178 across a mount"
+            return
+        fi
+    done
+    echo "SKIPPED: 178 across a mount: no mount namespace can be made here"
+}
+trash_mount() {
+    local t=$XDG_DATA_HOME/Trash
+    mkdir -p "trashed folder/data"
+    if ! mount -t tmpfs -o size=1m tmpfs "trashed folder/data" 2>/dev/null; then
+        echo "SKIPPED: 178 across a mount: no file system can be mounted here"
+        return
+    fi
+    printf 'elsewhere\n' >"trashed folder/data/file"
+    printf 'own\n' >"trashed folder/own"
+    act gio trash "trashed folder"
+    holds "the trashed folder is in the trash with its mount" [ -f "$t/files/trashed folder/data/file" ]
+    exec 3<"$t/files/trashed folder/data/file" 4<"$t/files/trashed folder/own"
+    unset EXPECTED_ERR
+    act "$scripts/178"
+    expect_equal "178 across a mount: the file of the other file system" "$(tr -d '\0' <&3)" elsewhere
+    expect_equal "178 across a mount: what is left of the trash's own file" "$(tr -d '\0' <&4 | wc -c)" 0
+    exec 3<&- 4<&-
 }
 
 login_items() {
@@ -454,6 +529,7 @@ brightness() {
 
 case $group in
 settings | labels | trash | windows | brightness) "$group" ;;
+trash-mount) trash_mount ;;
 login-items)
     login_items
     login_items_as_glib

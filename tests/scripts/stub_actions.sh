@@ -381,6 +381,40 @@ gnome_slideshow_cases() {
     slideshows_at_once
 }
 
+# Files with several names, all of them in the trash: overwritten by each name (the pair beside a file
+# with one name), and so are hundreds of them, more than one search takes; every trashed name goes to
+# shred exactly once.
+trash_pair() {
+    trash_one
+    mkdir -p "$CASE_DIR/data/Trash/files/sub"
+    printf 'pair\n' >"$CASE_DIR/data/Trash/files/pair a"
+    ln "$CASE_DIR/data/Trash/files/pair a" "$CASE_DIR/data/Trash/files/sub/pair b"
+}
+trash_many_pairs() {
+    local i trashed=$CASE_DIR/data/Trash/files
+    mkdir -p "$trashed/sub" "$CASE_DIR/data/Trash/info"
+    for ((i = 0; i < 700; i++)); do
+        : >"$trashed/n$i"
+        ln "$trashed/n$i" "$trashed/sub/n$i"
+    done
+    find "$trashed" -type f | sort >"$CASE_DIR/trashed"
+}
+each_trashed_name_shredded_once() {
+    trash_is_empty && [ "$(sed -n 's/^shred | -f | -z | -n1 | -- | //p' "$CASE_DIR/log" | sed 's/ | /\n/g' | sort)" = "$(cat "$CASE_DIR/trashed")" ]
+}
+gnome_trash_cases() {
+    local d=GNOME shred='shred | -f | -z | -n1 | --'
+    SETUP=trash_pair CHECK=trash_is_empty check "$d" 178 <<<"$shred | */data/Trash/files/$tricky_picture
+$shred | */data/Trash/files/*pair ? | */data/Trash/files/*pair ?
+gio | trash | --empty"
+    # 700 of them take four searches of about 200 files each.
+    SETUP=trash_many_pairs CHECK=each_trashed_name_shredded_once check "$d" 178 <<<"$shred | *
+$shred | *
+$shred | *
+$shred | *
+gio | trash | --empty"
+}
+
 gnome_cases() {
     local d=GNOME
     common_cases "$d"
@@ -511,6 +545,7 @@ gsettings | get | $dock | dock-position"
 $gnome_power | <int32 50>"
     MISSING=brightnessctl check "$d" MBR -v 0.3 <<<"$gnome_power | <int32 30>"
     gnome_slideshow_cases
+    gnome_trash_cases
 }
 
 kde_cases() {
