@@ -6,6 +6,7 @@
 # settings     gsettings keys written through the dconf backend and read back with `gsettings get`
 # labels       user.xdg.tags written and read back with getfattr, and through script 220
 # trash        the trash under a private XDG_DATA_HOME emptied, plainly and with overwriting
+#              (its part across a mount runs again as trash-mount, in a mount namespace of its own)
 # login-items  the autostart entries of a private XDG_CONFIG_HOME
 # windows      a window started by a script is detached: the script returns while the window stays
 # brightness   MBR on a machine without a backlight: one line on stderr and status 0
@@ -33,6 +34,8 @@ resources=$(cd "$1" && pwd)
 group=$2
 scripts=$resources/Scripts
 failures=0
+# This script, for a part that runs again in a namespace of its own.
+self=$(cd "$(dirname "$0")" && pwd)/${0##*/}
 cd "$WORK" || exit 1
 
 fail() {
@@ -271,6 +274,78 @@ trash() {
     expect_equal "178: the file outside the trash" "$(cat outside.txt)" outside
     expect_equal "178: what is left of a trashed file's content" "$(tr -d '\0' <&3 | wc -c)" 0
     exec 3<&-
+    trash_links
+    trash_across_mount
+}
+
+# Files with several names (hard links) in the trash: overwritten when every name is in the trash,
+# only removed when one is outside it, where the user's file keeps its content.
+trash_links() {
+    local t=$XDG_DATA_HOME/Trash inside outside overwritten n=0 i fd
+    local -a rows=() fds=()
+    mkdir -p "$t/files/links" "$t/info" outside
+    # names in the trash|names outside|overwritten
+    while IFS='|' read -r inside outside overwritten; do
+        printf 'content %s\n' "$n" >"$t/files/links/$n"
+        for ((i = 1; i < inside; i++)); do
+            mkdir -p "$t/files/links/folder $i"
+            ln "$t/files/links/$n" "$t/files/links/folder $i/$n"
+        done
+        for ((i = 0; i < outside; i++)); do ln "$t/files/links/$n" "outside/$n-$i"; done
+        exec {fd}<"$t/files/links/$n"
+        rows+=("$inside in the trash and $outside outside|$overwritten")
+        fds+=("$fd")
+        n=$((n + 1))
+    done <<'EOF'
+1|1|no
+2|0|yes
+2|1|no
+3|0|yes
+EOF
+    act "$scripts/178"
+    expect_equal "178 with hard links: files and records left in the trash" "$(find "$t/files" "$t/info" -mindepth 1 | wc -l)" 0
+    for n in "${!rows[@]}"; do
+        if [ "${rows[n]#*|}" = yes ]; then
+            expect_equal "178, a file with ${rows[n]%|*}: what is left of its content" "$(tr -d '\0' <&"${fds[n]}" | wc -c)" 0
+        else
+            expect_equal "178, a file with ${rows[n]%|*}: its content" "$(cat <&"${fds[n]}")" "content $n"
+            expect_equal "178, a file with ${rows[n]%|*}: its content outside" "$(cat "outside/$n-0")" "content $n"
+        fi
+        fd=${fds[n]}
+        exec {fd}<&-
+    done
+}
+
+# A trashed folder that holds the mount of another file system: the files there are only removed,
+# the trash's own are still overwritten. It runs in a mount namespace of its own (the group
+# trash-mount), so that the mount is seen by that run alone and goes with it.
+trash_across_mount() {
+    local way
+    for way in "-m" "-rm"; do
+        if unshare "$way" true 2>/dev/null; then
+            unshare "$way" bash "$self" "$resources" trash-mount || fail "178 across a mount"
+            return
+        fi
+    done
+    echo "SKIPPED: 178 across a mount: no mount namespace can be made here"
+}
+trash_mount() {
+    local t=$XDG_DATA_HOME/Trash
+    mkdir -p "trashed folder/data"
+    if ! mount -t tmpfs -o size=1m tmpfs "trashed folder/data" 2>/dev/null; then
+        echo "SKIPPED: 178 across a mount: no file system can be mounted here"
+        return
+    fi
+    printf 'elsewhere\n' >"trashed folder/data/file"
+    printf 'own\n' >"trashed folder/own"
+    act gio trash "trashed folder"
+    holds "the trashed folder is in the trash with its mount" [ -f "$t/files/trashed folder/data/file" ]
+    exec 3<"$t/files/trashed folder/data/file" 4<"$t/files/trashed folder/own"
+    unset EXPECTED_ERR
+    act "$scripts/178"
+    expect_equal "178 across a mount: the file of the other file system" "$(tr -d '\0' <&3)" elsewhere
+    expect_equal "178 across a mount: what is left of the trash's own file" "$(tr -d '\0' <&4 | wc -c)" 0
+    exec 3<&- 4<&-
 }
 
 login_items() {
@@ -326,6 +401,98 @@ D}" act "$scripts/221"
     echo "ok: 221 undoes the escapes"
 }
 
+# The login items as GLib reads the same entries, which is what decides what the session starts: an
+# entry GLib cannot read as an application, one hidden or switched off (a boolean is "true" or "1",
+# nothing else), or one not for this desktop (OnlyShowIn and NotShowIn, desktop by desktop) is none.
+login_items_as_glib() {
+    local a=$XDG_CONFIG_HOME/autostart
+    rm -rf "$a"
+    mkdir -p "$a"
+    # file|the entry, in printf's form
+    local file entry
+    while IFS='|' read -r file entry; do
+        # shellcheck disable=SC2059 # the entry is a format on purpose
+        printf "$entry" >"$a/$file"
+    done <<'END'
+a-plain.desktop|[Desktop Entry]\nType=Application\nName=Plain\nName[de]=Schlicht\nExec=sh\n
+b-hidden-1.desktop|[Desktop Entry]\nType=Application\nName=Hidden 1\nHidden=1\n
+c-hidden-blanks.desktop|[Desktop Entry]\nType=Application\nName=Hidden true and blanks\nHidden=true \t\n
+d-hidden-True.desktop|[Desktop Entry]\nType=Application\nName=Hidden True\nHidden=True\n
+e-hidden-yes.desktop|[Desktop Entry]\nType=Application\nName=Hidden yes\nHidden=yes\n
+f-hidden-0.desktop|[Desktop Entry]\nType=Application\nName=Hidden 0\nHidden=0\n
+g-hidden-then-not.desktop|[Desktop Entry]\nType=Application\nName=Hidden then not\nHidden=true\nHidden=false\n
+h-not-then-hidden.desktop|[Desktop Entry]\nType=Application\nName=Not then hidden\nHidden=false\nHidden=1\n
+i-name-twice.desktop|[Desktop Entry]\nType=Application\nName=First name\nName=Last name\n
+j-type-twice.desktop|[Desktop Entry]\nType=Application\nName=Type twice\nType=Link\n
+k-other-group-first.desktop|[Other]\nName=Other\n[Desktop Entry]\nType=Application\nName=Second group\n
+l-comments-first.desktop|# a comment\n\n  # another\n\t[Desktop Entry] \nType=Application\nName=After comments\n
+m-group-twice.desktop|[Desktop Entry]\nType=Application\nName=Once\n[Desktop Action x]\nName=Action\n[Desktop Entry]\nName=Twice\n
+n-enabled-0.desktop|[Desktop Entry]\nType=Application\nName=Enabled 0\nX-GNOME-Autostart-enabled=0\n
+o-enabled-1.desktop|[Desktop Entry]\nType=Application\nName=Enabled 1\nX-GNOME-Autostart-enabled=1\n
+p-enabled-no.desktop|[Desktop Entry]\nType=Application\nName=Enabled no\nX-GNOME-Autostart-enabled=no\n
+q-enabled-twice.desktop|[Desktop Entry]\nType=Application\nName=Enabled twice\nX-GNOME-Autostart-enabled=false\nX-GNOME-Autostart-enabled=true\n
+r-not-a-line.desktop|[Desktop Entry]\nType=Application\nName=Not a line\nnot a key\n
+s-key-before-group.desktop|Name=Early\n[Desktop Entry]\nType=Application\nName=Key before group\n
+t-bad-key.desktop|[Desktop Entry]\nType=Application\nName=Bad key\nName [de]=Schlecht\n
+u-empty-key.desktop|[Desktop Entry]\nType=Application\nName=Empty key\n=x\n
+v-type-blank.desktop|[Desktop Entry]\nType=Application \nName=Type and a blank\n
+w-blanks.desktop|[Desktop Entry]\n  Type = Application\n\tName\t= Blanks\n Hidden =\tfalse\n
+x-only-gnome-not-xfce.desktop|[Desktop Entry]\nType=Application\nName=Only GNOME not XFCE\nOnlyShowIn=GNOME;\nNotShowIn=XFCE;\n
+y-only-xfce-not-gnome.desktop|[Desktop Entry]\nType=Application\nName=Only XFCE not GNOME\nOnlyShowIn=XFCE;\nNotShowIn=GNOME;\n
+z-only-escaped.desktop|[Desktop Entry]\nType=Application\nName=Only escaped\nOnlyShowIn=X\\;GNOME;\n
+za-only-blank.desktop|[Desktop Entry]\nType=Application\nName=Only and a blank\nOnlyShowIn=GNOME \n
+zb-only-nothing.desktop|[Desktop Entry]\nType=Application\nName=Only nothing\nOnlyShowIn=\n
+zc-only-kde.desktop|[Desktop Entry]\nType=Application\nName=Only KDE\nOnlyShowIn=KDE\n
+zd-not-kde.desktop|[Desktop Entry]\nType=Application\nName=Not KDE\nNotShowIn=XFCE;KDE;\n
+ze-tryexec.desktop|[Desktop Entry]\nType=Application\nName=Try sh\nTryExec=sh\n
+zf-tryexec-blank.desktop|[Desktop Entry]\nType=Application\nName=Try sh and a blank\nTryExec=sh \n
+zg-no-name.desktop|[Desktop Entry]\nType=Application\n
+zh-crlf.desktop|[Desktop Entry]\r\nType=Application\r\nName=Lines end in CR\r\nHidden=1\r\n
+zi-empty.desktop|
+zj-bad-group.desktop|[Desktop Entry]\nType=Application\nName=Bad group\n[a[b]\n
+zk-group-and-more.desktop|[Desktop Entry]\nType=Application\nName=Group and more\n[a] b\n
+END
+    # What GLib makes of the folder in the given environment (one word a variable): the names of the
+    # entries the session would start, in the order of their file names, each in the user's language or
+    # else the file's name.
+    glib_login_items() {
+        env "$@" python3 - "$a" <<'EOF'
+import glob, os, sys
+from gi.repository import Gio
+names = []
+for path in sorted(glob.glob(os.path.join(glob.escape(sys.argv[1]), "*.desktop"))):
+    try:
+        info = Gio.DesktopAppInfo.new_from_filename(path)
+    except TypeError:  # not an application entry GLib can read
+        continue
+    if info.has_key("X-GNOME-Autostart-enabled") and not info.get_boolean("X-GNOME-Autostart-enabled"):
+        continue
+    if info.get_is_hidden() or not info.get_show_in(None):
+        continue
+    names.append(info.get_locale_string("Name") or os.path.basename(path)[: -len(".desktop")])
+print("{" + ", ".join(names) + "}")
+EOF
+    }
+    # GLib itself, on one desktop, so that the comparison below stands on something.
+    expect_equal "GLib's login items on GNOME" "$(glib_login_items XDG_CURRENT_DESKTOP=GNOME)" \
+        "{Plain, Hidden True, Hidden yes, Hidden 0, Hidden then not, Last name, After comments, Twice, Enabled 1, Enabled twice, Blanks, Only GNOME not XFCE, Not KDE, Try sh, zg-no-name}"
+    local environment glib before
+    while read -r environment; do
+        # shellcheck disable=SC2086 # one word a variable
+        glib=$(glib_login_items $environment 2>&1)
+        before=$failures
+        # shellcheck disable=SC2086
+        EXPECTED_OUT=$glib act env $environment "$scripts/221"
+        [ "$failures" -ne "$before" ] || echo "ok: 221 with $environment lists what GLib does: $glib"
+    done <<'END'
+XDG_CURRENT_DESKTOP=GNOME LANG=C.UTF-8
+XDG_CURRENT_DESKTOP=KDE LANG=de_DE.UTF-8
+XDG_CURRENT_DESKTOP=XFCE:GNOME LANG=C.UTF-8
+XDG_CURRENT_DESKTOP=GNOME:XFCE LANG=C.UTF-8
+XDG_CURRENT_DESKTOP=ubuntu:GNOME LANG=C.UTF-8
+END
+}
+
 windows() {
     # A stand-in settings window that runs until it is told to end, with the real setsid.
     mkdir -p bin
@@ -362,7 +529,11 @@ brightness() {
 
 case $group in
 settings | labels | trash | windows | brightness) "$group" ;;
-login-items) login_items ;;
+trash-mount) trash_mount ;;
+login-items)
+    login_items
+    login_items_as_glib
+    ;;
 *)
     echo "unknown group $group"
     exit 2

@@ -28,7 +28,7 @@ trap 'rm -rf "$root"' EXIT
 stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 qdbus setsid xdg-screensaver loginctl ktrash5
        trash-empty brightnessctl plasma-apply-wallpaperimage gnome-software plasma-discover orca gnome-tweaks
        systemsettings xdg-open shred pkill"
-basics="sh dirname sed od tr awk find mkdir rm mv cat getfattr setfattr id"
+basics="sh dirname sed od tr awk find mkdir rm mv cat getfattr setfattr id flock"
 
 failures=0
 cases=0
@@ -335,6 +335,86 @@ gsettings | get | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/lib
     check "$d" MBR 0.5 <<<'stderr: Trevindo: brightness: usage: MBR -v LEVEL (0 to 1)'
 }
 
+# The slideshow of a folder whose own path a slideshow cannot hold (not UTF-8, a control character, a
+# line break, U+FFFE): said as such, and nothing is written or set.
+odd_folder_pictures() {
+    mkdir -p "$CASE_DIR/$odd_folder"
+    printf 'png' >"$CASE_DIR/$odd_folder/ok.png"
+}
+nothing_written() { [ ! -e "$CASE_DIR/data/backgrounds" ] || [ -z "$(ls -A "$CASE_DIR/data/backgrounds")" ]; }
+
+# Two runs at once, many times over, on a folder large enough that one run is still writing while the
+# other starts: each ends with nothing said, and what is left is the one slideshow that the setting
+# names, whole, with nothing half-written beside it.
+slideshows_at_once() {
+    local bin="$root/bin-" round w n shown
+    for ((round = 1; round <= 8; round++)); do
+        cases=$((cases + 1))
+        w=$root/together$round
+        mkdir -p "$w"/{home,config,data,cache,run,pics}
+        chmod 700 "$w/run"
+        for ((n = 0; n < 400; n++)); do : >"$w/pics/picture $n.png"; done
+        local -a envs=(HOME="$w/home" XDG_CONFIG_HOME="$w/config" XDG_DATA_HOME="$w/data" XDG_CACHE_HOME="$w/cache"
+            XDG_RUNTIME_DIR="$w/run" XDG_DATA_DIRS="$w/system" PATH="$bin" STUB_LOG="$w/log" LANG=C.UTF-8
+            XDG_CURRENT_DESKTOP=GNOME)
+        (cd "$w" && env -i "${envs[@]}" "$resources/Scripts/208" pics 2>"$w/err1") &
+        (cd "$w" && env -i "${envs[@]}" "$resources/Scripts/208" pics 2>"$w/err2") &
+        wait
+        local name="$group: two runs of 208 at once, round $round"
+        [ -s "$w/err1" ] || [ -s "$w/err2" ] && fail "$name: said $(cat "$w/err1" "$w/err2")"
+        shown=$(sed -n "s/^$bg|picture-uri|'file:\/\/\(.*\)'$/\1/p" "$w/log.settings" | tail -n 1)
+        local left=("$w"/data/backgrounds/*)
+        if [ "${#left[@]}" -ne 1 ] || [ "${left[0]}" != "$shown" ]; then
+            fail "$name: left ${left[*]##*/}, the setting names ${shown##*/}"
+        elif [ "$(grep -c '<file>' "$shown")" -ne 400 ] || ! xmllint --noout "$shown"; then
+            fail "$name: the slideshow shown is not whole"
+        fi
+        rm -rf "$w"
+    done
+}
+
+gnome_slideshow_cases() {
+    local d=GNOME odd_folder
+    for odd_folder in $'not UTF-8 \xff' $'bell\x07' $'two\nlines' $'\xef\xbf\xbe'; do
+        SETUP=odd_folder_pictures CHECK=nothing_written check "$d" 208 "$odd_folder" <<<"stderr: Trevindo: desktop picture folder: the folder's path cannot be written in a slideshow"
+    done
+    slideshows_at_once
+}
+
+# Files with several names, all of them in the trash: overwritten by each name (the pair beside a file
+# with one name), and so are hundreds of them, more than one search takes; every trashed name goes to
+# shred exactly once.
+trash_pair() {
+    trash_one
+    mkdir -p "$CASE_DIR/data/Trash/files/sub"
+    printf 'pair\n' >"$CASE_DIR/data/Trash/files/pair a"
+    ln "$CASE_DIR/data/Trash/files/pair a" "$CASE_DIR/data/Trash/files/sub/pair b"
+}
+trash_many_pairs() {
+    local i trashed=$CASE_DIR/data/Trash/files
+    mkdir -p "$trashed/sub" "$CASE_DIR/data/Trash/info"
+    for ((i = 0; i < 700; i++)); do
+        : >"$trashed/n$i"
+        ln "$trashed/n$i" "$trashed/sub/n$i"
+    done
+    find "$trashed" -type f | sort >"$CASE_DIR/trashed"
+}
+each_trashed_name_shredded_once() {
+    trash_is_empty && [ "$(sed -n 's/^shred | -f | -z | -n1 | -- | //p' "$CASE_DIR/log" | sed 's/ | /\n/g' | sort)" = "$(cat "$CASE_DIR/trashed")" ]
+}
+gnome_trash_cases() {
+    local d=GNOME shred='shred | -f | -z | -n1 | --'
+    SETUP=trash_pair CHECK=trash_is_empty check "$d" 178 <<<"$shred | */data/Trash/files/$tricky_picture
+$shred | */data/Trash/files/*pair ? | */data/Trash/files/*pair ?
+gio | trash | --empty"
+    # 700 of them take four searches of about 200 files each.
+    SETUP=trash_many_pairs CHECK=each_trashed_name_shredded_once check "$d" 178 <<<"$shred | *
+$shred | *
+$shred | *
+$shred | *
+gio | trash | --empty"
+}
+
 gnome_cases() {
     local d=GNOME
     common_cases "$d"
@@ -464,6 +544,8 @@ gsettings | get | $dock | dock-position"
     FAIL=brightnessctl check "$d" MBR -v 0.5 <<<"brightnessctl | -q | -c | backlight | -n1 | set | 50%
 $gnome_power | <int32 50>"
     MISSING=brightnessctl check "$d" MBR -v 0.3 <<<"$gnome_power | <int32 30>"
+    gnome_slideshow_cases
+    gnome_trash_cases
 }
 
 kde_cases() {
