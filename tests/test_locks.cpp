@@ -1,7 +1,8 @@
-// The settings database held by another program while the user acts on it: File > Save, the Delete
-// key, Remove All and a drop, each with its reload, wait for a lock held elsewhere once between them, say
-// so and write nothing. Driven through the real program with a real encrypted file in a temporary home;
-// the lock is held by a second connection on a thread of its own.
+// The settings database held or changed by another program while the user acts on it: File > Save,
+// the Delete key, Remove All and a drop, each with its reload, wait for a lock held elsewhere once
+// between them, say so and write nothing; a row that its Delete took from the table leaves the list also
+// when the reload after it fails. Driven through the real program with a real encrypted file in a
+// temporary home; the lock is held by a second connection on a thread of its own.
 
 #include "TestKit.h"
 
@@ -205,6 +206,38 @@ private slots:
         QCOMPARE(program.Stored("fName"), afterwards);
         QCOMPARE(Program::Shown().join(""), afterwards);
         QCOMPARE(ReadColumn(program.home, "System1", "a10"), action == "save" ? "1" : "0");
+    }
+
+    // The table is changed under the program so that the list's reload cannot read it, while rows can
+    // still be deleted from it: what the Delete or Remove All took from the table leaves the list, and
+    // only that; the rows still stored stay shown, so that a run or another Delete never acts on a row
+    // that is gone.
+    void aDeletedRowLeavesTheListWhenTheReloadFails_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("Delete") << "delete" << QStringList{"a", "c"};
+        QTest::newRow("Remove All") << "remove all" << QStringList{};
+    }
+    void aDeletedRowLeavesTheListWhenTheReloadFails() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, shown);
+        Program program;
+        QVERIFY(program.launched);
+        {
+            auto db = OpenDatabase(program.home);
+            for (const char* statement :
+                 {"ALTER TABLE xFolders RENAME TO xOld",
+                  "CREATE TABLE xFolders (ID Integer NOT NULL PRIMARY KEY, fName Text, fAddress Text, "
+                  "fEnable Text, theDate Date, theTime Timestamp)",
+                  "INSERT INTO xFolders SELECT ID, fName, fAddress, fEnable, theDate, theTime FROM xOld"})
+                QVERIFY2(db->SQLExecute(statement), qPrintable(db->ErrorMessage()));
+        }
+        Perform(action, program.home);
+        QCOMPARE(program.boxes.messages,
+                 QStringList{"Database Error: 1\n\nno such column: f1"}); // the reload
+        QCOMPARE(program.Stored("fName"), shown.join(""));
+        QCOMPARE(Program::Shown(), shown);
+        QCOMPARE(Window1().ListboxB1->ListIndex(), -1);
     }
 };
 

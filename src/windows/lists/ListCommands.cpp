@@ -228,6 +228,9 @@ void Window1::DeleteSelectedRow(const ItemList& l) {
                       {list->Cell(row, l.idCell).trimmed().toLongLong()});
     if (!deleted) App().DisplayDatabaseError2(true);
     db.Commit();
+    // A row gone from its table leaves the list now: a reload that cannot read the table keeps the
+    // rows the list shows, and a run or another Delete must not act on this one.
+    if (deleted) list->RemoveRow(row);
     (this->*l.loader)->click();
 }
 
@@ -254,6 +257,7 @@ void Window1::RemoveAllRows(const ItemList& l) {
     const bool deleted = db.SQLExecute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(l.table)));
     if (!deleted) App().DisplayDatabaseError2(true);
     db.Commit();
+    if (deleted) (this->*l.control)->DeleteAllRows(); // whatever the reload then reads, as for a Delete
     (this->*l.loader)->click();
 }
 
