@@ -3,7 +3,9 @@
 // settings database in a temporary home), beside the anchor: the same UPDATE statements in one
 // transaction through the SQLCipher C API, on a copy of the same file in the same folder. Run
 // alternately; prints the medians, their spread and their ratio. A save is bound by the disk's syncs
-// and varies from round to round, so it is taken at least 15 times. Run by hand:
+// and varies from round to round, so it is taken at least 15 times. Then the same save while another
+// connection holds the database (BEGIN EXCLUSIVE) for the whole save, beside the busy timeout that the
+// save may wait once: it says so once and writes nothing. Run by hand:
 // build/bench/bench_save [rounds] (21 by default; past 15, no more rounds once the saves have taken
 // 20 s)
 
@@ -172,6 +174,26 @@ int main(int argc, char** argv) {
         if (DataVersion(watcher) == before) return Fail("File > Save wrote nothing");
         if (!dialogs.shown.isEmpty()) return Fail(qPrintable(dialogs.Messages().join(u'\n')));
     }
+
+    // Another connection holds the database for the whole of each save.
+    const int lockedRounds = 5;
+    const QString locked = QStringLiteral("Database Error: 5\n\ndatabase is locked");
+    sqlite3* holder = OpenKeyed(home.DatabaseFile());
+    const long long unlocked = DataVersion(watcher);
+    if (!holder || sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Fail("cannot hold the database");
+    std::vector<double> lockedMs;
+    for (int round = 0; round < lockedRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        lockedMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (dialogs.Messages() != QStringList(round + 1, locked))
+            return Fail(qPrintable(QStringLiteral("a locked save said: ") + dialogs.Messages().join(u'|')));
+    }
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    if (DataVersion(watcher) != unlocked) return Fail("a save under a lock held elsewhere wrote");
     sqlite3_close(watcher);
     sqlite3_close(anchor);
     TestKit::Quit();
@@ -187,5 +209,17 @@ int main(int argc, char** argv) {
     TableRow(QStringLiteral("File > Save, 4 x 1,000 rows"), QStringLiteral("%1 ms").arg(save, 0, 'f', 1),
              QStringLiteral("%1 ms (one transaction)").arg(one, 0, 'f', 1),
              QStringLiteral("%1x").arg(save / one, 0, 'f', 1), QStringLiteral("<= about 2x"));
+
+    const double held = Median(lockedMs), timeout = Database::kBusyTimeoutMs;
+    std::printf("File > Save, the same rows, while another connection holds the database for the whole save, "
+                "median of %d runs:\n",
+                int(lockedMs.size()));
+    std::printf("  program (Ctrl+S), one report      %9.1f ms (%s)\n", held, qPrintable(Spread(lockedMs)));
+    std::printf("  anchor: the busy timeout          %9.1f ms\n", timeout);
+    std::printf("  program / anchor %.2fx (goal: within the busy timeout + 1 s)\n", held / timeout);
+    TableRow(QStringLiteral("File > Save, 4 x 1,000 rows, lock held elsewhere"),
+             QStringLiteral("%1 ms").arg(held, 0, 'f', 1),
+             QStringLiteral("%1 ms (busy timeout)").arg(timeout),
+             QStringLiteral("%1x").arg(held / timeout, 0, 'f', 2), QStringLiteral("<= busy timeout + 1 s"));
     return 0;
 }

@@ -5,6 +5,9 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -20,8 +23,6 @@ struct Statement {
 
 // Enough for every statement the program repeats; past it the kept ones are let go and kept afresh.
 constexpr int kKeptStatements = 32;
-
-constexpr int kBusyTimeoutMs = 3000;
 
 int Bind(sqlite3_stmt* stmt, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) {
@@ -104,6 +105,32 @@ Database::~Database() {
     if (db_) sqlite3_close_v2(db_);
 }
 
+Database::WaitOnce::WaitOnce(Database& db) : db_(db) {
+    if (db_.actions_++ == 0) db_.waitedNs_ = 0;
+}
+
+Database::WaitOnce::~WaitOnce() {
+    --db_.actions_;
+}
+
+int Database::Busy(void* self, int tries) {
+    auto* db = static_cast<Database*>(self);
+    if (tries == 0 && db->actions_ == 0) db->waitedNs_ = 0; // a lock met outside an action: its own wait
+    const long long leftNs = kBusyTimeoutMs * 1000000LL - db->waitedNs_;
+    if (leftNs <= 0) return 0;
+    // Short sleeps first: most locks are held for a moment only.
+    static constexpr int kSleepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int step = kSleepsMs[std::min<size_t>(size_t(tries), std::size(kSleepsMs) - 1)];
+    const auto sleep =
+        std::min<std::chrono::nanoseconds>(std::chrono::milliseconds(step), std::chrono::nanoseconds(leftNs));
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(sleep);
+    db->waitedNs_ +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    return 1;
+}
+
 void Database::FinalizeAll() {
     for (sqlite3_stmt* stmt : std::as_const(statements_))
         sqlite3_finalize(stmt);
@@ -159,9 +186,8 @@ bool Database::Open(const QString& path, const QByteArray& key, int flags) {
         db_ = nullptr;
         return false;
     }
-    // Another program holding the file for a moment (a second tool, a backup reading it) is waited
-    // for, a few seconds at most, before an operation gives up with "database is locked".
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Another program holding the file for a moment is waited for, a few seconds at most.
+    sqlite3_busy_handler(db_, &Database::Busy, this);
     // A wrong key or a file that is no database shows only when something is read.
     if (!Run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, nullptr)) {
         FinalizeAll();
@@ -321,7 +347,7 @@ void Database::Rollback() {
 bool Database::BeginTransaction() {
     firstFailureCode_ = 0;
     firstFailureMessage_.clear();
-    if (!SQLExecute(QStringLiteral("BEGIN"))) return false;
+    if (!SQLExecute(QStringLiteral("BEGIN IMMEDIATE"))) return false;
     transaction_ = TransactionState::Open;
     return true;
 }

@@ -55,6 +55,26 @@ private:
 // operation.
 class Database {
 public:
+    // How long a lock held by another program (a second tool, a backup reading the file) is waited for
+    // before an operation gives up with "database is locked".
+    static constexpr int kBusyTimeoutMs = 3000;
+
+    // One user's action (File > Save, a Delete and the reload after it, ...): while one lives, its
+    // statements wait for locks held elsewhere one busy timeout in all, not each its own, so the action
+    // holds the program up no longer than that and its own work. Once that time is spent, a statement
+    // that meets a lock fails at once. Outside one, each lock met is waited for on its own. One inside
+    // another belongs to the outer one's action.
+    class WaitOnce {
+    public:
+        explicit WaitOnce(Database& db);
+        ~WaitOnce();
+        WaitOnce(const WaitOnce&) = delete;
+        WaitOnce& operator=(const WaitOnce&) = delete;
+
+    private:
+        Database& db_;
+    };
+
     Database() = default;
     ~Database();
     Database(const Database&) = delete;
@@ -78,9 +98,11 @@ public:
     void Rollback();
 
     // Gathers the writes that follow into one transaction, so that they reach the disk together and an
-    // interruption leaves the file as it was before them. A write that fails inside it fails alone: the
-    // others go on, and the first failure is kept. Should the engine give up the whole transaction
-    // (a full disk, an I/O error), the writes after it are refused rather than committed one by one.
+    // interruption leaves the file as it was before them. It takes the write lock at once: when another
+    // program holds the file, it fails here, before anything is written. A write that fails inside it
+    // fails alone: the others go on, and the first failure is kept. Should the engine give up the whole
+    // transaction (a full disk, an I/O error), the writes after it are refused rather than committed one
+    // by one.
     bool BeginTransaction();
     // Commits the transaction. False when a write inside it failed or the commit did; the error is then
     // the first failed write's (or the commit's, when it failed and nothing before it had), so that one
@@ -107,6 +129,9 @@ private:
     void ClearError();
     // Inside a transaction: keeps the first failed write, and notes when the transaction is gone.
     void NoteFailure(bool write);
+    // The engine's busy handler: sleeps a little and asks for another try while the wait allowed is
+    // not spent.
+    static int Busy(void* self, int tries);
 
     sqlite3* db_ = nullptr;
     int errorCode_ = 0;
@@ -115,4 +140,6 @@ private:
     TransactionState transaction_ = TransactionState::None;
     int firstFailureCode_ = 0;
     QString firstFailureMessage_;
+    int actions_ = 0;        // WaitOnce scopes open
+    long long waitedNs_ = 0; // waited for locks, in the open action or for the lock met now
 };

@@ -173,6 +173,10 @@ void ListBox::AddRows(QList<QStringList> rows, int checkBoxColumn,
 }
 
 void ListBox::RemoveRow(int row) {
+    QTreeWidgetItem* item = Row(row);
+    if (!item) return;
+    // The current row's going selects no other row (Qt would select the next one).
+    if (item == currentItem()) setCurrentItem(nullptr);
     delete takeTopLevelItem(row);
 }
 

@@ -36,6 +36,7 @@ public:
     // check-box column, every row gets its check box there, ticked where `checked` says so of its cells.
     void AddRows(QList<QStringList> rows, int checkBoxColumn = -1,
                  const std::function<bool(const QStringList&)>& checked = {});
+    // Removes the row; when it was the selected one, no row is selected afterwards.
     void RemoveRow(int row);
     void DeleteAllRows();
 

@@ -123,6 +123,7 @@ void Window1::DropOnList(const ItemList& l, const QStringList& items) {
     }
     const ClockTexts now = Now();
     const QStringList columns = QString::fromLatin1(l.saved).split(u',');
+    const Database::WaitOnce waitOnce(*App().myDB2); // the insert and the reload wait once between them
     const bool inserted =
         App().myDB2->InsertRecord(QLatin1String(l.table), {{columns[0], name},
                                                            {columns[1], path},
@@ -221,10 +222,15 @@ void Window1::DeleteSelectedRow(const ItemList& l) {
         return;
     // By the row's ID: the date and time key is shared by rows added within the same second.
     Database& db = *App().myDB2;
-    db.SQLExecute(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(QLatin1String(l.table)),
-                  {list->Cell(row, l.idCell).trimmed().toLongLong()});
-    if (db.Error()) App().DisplayDatabaseError2(true);
+    const Database::WaitOnce waitOnce(db); // the statement and the reload wait once between them
+    const bool deleted =
+        db.SQLExecute(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(QLatin1String(l.table)),
+                      {list->Cell(row, l.idCell).trimmed().toLongLong()});
+    if (!deleted) App().DisplayDatabaseError2(true);
     db.Commit();
+    // A row gone from its table leaves the list now: a reload that cannot read the table keeps the
+    // rows the list shows, and a run or another Delete must not act on this one.
+    if (deleted) list->RemoveRow(row);
     (this->*l.loader)->click();
 }
 
@@ -247,9 +253,11 @@ void Window1::RemoveAllRows(const ItemList& l) {
                         QStringLiteral("Once deleted, you cannot recover them."), kYes, kNo) == kNo)
         return;
     Database& db = *App().myDB2;
-    db.SQLExecute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(l.table)));
-    if (db.Error()) App().DisplayDatabaseError2(true);
+    const Database::WaitOnce waitOnce(db); // the statement and the reload wait once between them
+    const bool deleted = db.SQLExecute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(l.table)));
+    if (!deleted) App().DisplayDatabaseError2(true);
     db.Commit();
+    if (deleted) (this->*l.control)->DeleteAllRows(); // whatever the reload then reads, as for a Delete
     (this->*l.loader)->click();
 }
 

@@ -64,6 +64,7 @@ void ProfileEditor::StoreRow(const QString& table, QList<QPair<QString, QString>
     columns.append({QStringLiteral("theDate"), now.date});
     columns.append({QStringLiteral("theTime"), now.time});
     Database& db = *::App().myDB2;
+    const Database::WaitOnce waitOnce(db); // the insert and the reload wait once between them
     if (!db.InsertRecord(table, columns)) {
         ::App().DisplayDatabaseError2(false); // nothing to roll back: the insert stored nothing
         return;

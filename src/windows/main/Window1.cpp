@@ -249,8 +249,11 @@ void Window1::closeEvent(QCloseEvent* event) {
 bool Window1::FileSave_Action() {
     // The seven savers write in one transaction: one sync to the disk instead of several per row, and
     // an interruption leaves the database as it was before the save. A row that cannot be written
-    // fails alone, and the save ends with one report of the first failure.
+    // fails alone, and the save ends with one report of the first failure. The transaction takes the
+    // write lock at its start: when another program holds the database longer than the save waits
+    // (once, for the whole save), that is said once and nothing is written.
     Database& db = *::App().myDB2;
+    const Database::WaitOnce waitOnce(db);
     if (!db.BeginTransaction()) {
         ::App().DisplayDatabaseError2(false);
         return false;
