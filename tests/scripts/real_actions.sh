@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The action scripts against the real tools, in a private home and on a private session bus:
 #
-#   real_actions.sh RESOURCES GROUP     GROUP: settings, labels, trash, login-items, windows, brightness
+#   real_actions.sh RESOURCES GROUP     GROUP: settings, kde-settings, labels, trash, login-items,
+#                                                  windows, brightness
 #
 # settings     gsettings keys written through the dconf backend and read back with `gsettings get`
+# kde-settings KDE's configuration files written with kwriteconfig5 and read back with kreadconfig5
 # labels       user.xdg.tags written and read back with getfattr, and through script 220
 # trash        the trash under a private XDG_DATA_HOME emptied, plainly and with overwriting
 # login-items  the autostart entries of a private XDG_CONFIG_HOME
@@ -216,6 +218,63 @@ EOF
     holds "the settings are in the private dconf store" [ -s "$XDG_CONFIG_HOME/dconf/user" ]
 }
 
+kde_settings() {
+    local tool
+    for tool in kwriteconfig5 kreadconfig5; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIPPED: $tool is not installed"
+            exit 77
+        fi
+    done
+    # Only the private configuration folders; the screen reader and the tool that would stop the
+    # user's own are stand-ins, and each start goes through a setsid that notes it before it runs.
+    mkdir -p bin xdg
+    printf '#!/bin/sh\necho "$*" >>"%s/reader-started"\n' "$WORK" >bin/orca
+    printf '#!/bin/sh\necho "$*" >>"%s/setsid-calls"\nexec %s "$@"\n' "$WORK" "$(command -v setsid)" >bin/setsid
+    printf '#!/bin/sh\nexit 1\n' >bin/pkill
+    chmod 755 bin/orca bin/setsid bin/pkill
+    local dolphin=$XDG_DATA_HOME/dolphin/view_properties/global/.directory
+    kde() { PATH="$WORK/bin:$PATH" XDG_CURRENT_DESKTOP=KDE XDG_CONFIG_DIRS="$WORK/xdg" "$@"; }
+    read_back() { XDG_CONFIG_DIRS="$WORK/xdg" kreadconfig5 --file "$1" --group "$2" --key "$3"; }
+
+    # script | file | group | key | value read back
+    local script file group key value
+    while IFS='|' read -r script file group key value; do
+        EXPECTED_ERR='' kde act "$scripts/$script"
+        expect_equal "$script: $file [$group] $key" "$(read_back "$file" "$group" "$key")" "$value"
+    done <<EOF
+168|kaccessrc|ScreenReader|Enabled|true
+190|kaccessrc|ScreenReader|Enabled|false
+174|kdeglobals|KFileDialog Settings|Show hidden files|true
+174|$dolphin|Settings|HiddenFilesShown|true
+175|kdeglobals|KFileDialog Settings|Show hidden files|false
+175|$dolphin|Settings|HiddenFilesShown|false
+180|kiorc|Confirmations|ConfirmEmptyTrash|false
+181|kiorc|Confirmations|ConfirmEmptyTrash|true
+187|klaunchrc|FeedbackStyle|TaskbarButton|true
+188|klaunchrc|FeedbackStyle|TaskbarButton|false
+EOF
+    # The screen reader was started once, with its setting saved.
+    expect_equal "168: the starts" "$(cat setsid-calls)" "-f orca --replace"
+    local _
+    for _ in $(seq 50); do [ -s reader-started ] && break; sleep 0.2; done
+    expect_equal "168: the screen reader's arguments" "$(cat reader-started 2>/dev/null)" --replace
+
+    # A folder where the file should be: kwriteconfig5 ends with 0 and no word, but nothing is saved;
+    # the line says so and the screen reader is not started.
+    rm -f setsid-calls "$XDG_CONFIG_HOME/kaccessrc"
+    mkdir "$XDG_CONFIG_HOME/kaccessrc"
+    EXPECTED_ERR='Trevindo: screen reader on: the setting could not be saved (the settings store did not keep it)' \
+        kde act "$scripts/168"
+    holds "168 with its file a folder: no screen reader started" [ ! -e setsid-calls ]
+    # Of two settings, the one that was kept stays kept, and the line tells of the other.
+    rm -f "$XDG_CONFIG_HOME/kdeglobals"
+    mkdir "$XDG_CONFIG_HOME/kdeglobals"
+    EXPECTED_ERR='Trevindo: show hidden files: the setting could not be saved (the settings store did not keep it)' \
+        kde act "$scripts/174"
+    expect_equal "174 with kdeglobals a folder: Dolphin's setting" "$(read_back "$dolphin" Settings HiddenFilesShown)" true
+}
+
 labels() {
     # existing tags, index, tags afterwards ("-" no attribute), then what script 220 reads
     while IFS='|' read -r before index after read_back; do
@@ -363,6 +422,7 @@ brightness() {
 case $group in
 settings | labels | trash | windows | brightness) "$group" ;;
 login-items) login_items ;;
+kde-settings) kde_settings ;;
 *)
     echo "unknown group $group"
     exit 2

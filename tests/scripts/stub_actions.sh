@@ -13,8 +13,8 @@
 # Every case runs in a fresh private home with only the stand-ins and a few basic tools on PATH, and
 # must end with status 0, at most one stderr line, and no file named "pwned" anywhere (the tricky
 # arguments carry "$(touch pwned)"). FAIL, QUIET, WARN and NOISE make those stand-ins fail, fail without
-# a word, succeed with a GLib warning, succeed with a harmless notice, or (gsettings) succeed and keep
-# nothing (see stub_tool.sh); a SETUP writing "$CASE_DIR/answers" sets
+# a word, succeed with a GLib warning, succeed with a harmless notice, or (gsettings, kwriteconfig5)
+# succeed and keep nothing (see stub_tool.sh); a SETUP writing "$CASE_DIR/answers" sets
 # what they print. REPEAT runs the script that many times in the same home: the calls of every run are
 # expected, and the stderr of the last. The clock stands still at one moment for every case.
 # shellcheck disable=SC2016 # the tricky arguments hold "$(...)" as text, on purpose
@@ -25,7 +25,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
-stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 qdbus setsid xdg-screensaver loginctl ktrash5
+stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 kreadconfig5 qdbus setsid xdg-screensaver loginctl ktrash5
        trash-empty brightnessctl plasma-apply-wallpaperimage gnome-software plasma-discover orca gnome-tweaks
        systemsettings xdg-open shred pkill"
 basics="sh dirname sed od tr awk find mkdir rm mv cat getfattr setfattr id"
@@ -224,6 +224,7 @@ file_placed_nowhere() {
     picture_file
     echo "gsettings | get | $bg | picture-options => 'none'" >"$CASE_DIR/answers"
 }
+reader_was_off() { echo 'kaccessrc|ScreenReader|Enabled|false' >"$CASE_DIR/log.kconfig"; }
 no_system_dock() { rm "$CASE_DIR/system/glib-2.0/schemas/org.gnome.shell.extensions.dash-to-dock.gschema.xml"; }
 user_dock() {
     no_system_dock
@@ -258,6 +259,7 @@ bg=org.gnome.desktop.background
 dock=org.gnome.shell.extensions.dash-to-dock
 plasma='qdbus | org.kde.plasmashell | /PlasmaShell | org.kde.PlasmaShell.evaluateScript'
 kconf='kwriteconfig5 | --file'
+kread='kreadconfig5 | --file'
 gnome_power='gdbus | call | --session | --dest | org.gnome.SettingsDaemon.Power | --object-path | /org/gnome/SettingsDaemon/Power | --method | org.freedesktop.DBus.Properties.Set | org.gnome.SettingsDaemon.Power.Screen | Brightness'
 
 # Cases every desktop shares: sound, trash, screen saver, labels, login items, music, brightness.
@@ -466,57 +468,106 @@ $gnome_power | <int32 50>"
     MISSING=brightnessctl check "$d" MBR -v 0.3 <<<"$gnome_power | <int32 30>"
 }
 
+# A KDE setting that the tool ends well on but its file does not keep (a folder where the file should
+# be) is said, once, and what would follow the setting does not happen.
+kde_lost_setting_cases() {
+    local d=KDE lost='the setting could not be saved (the settings store did not keep it)'
+    local reader="$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled"
+    LOSE=kwriteconfig5 check "$d" 168 <<<"$reader
+stderr: Trevindo: screen reader on: $lost"
+    # The file still holds the value of before.
+    LOSE=kwriteconfig5 SETUP=reader_was_off check "$d" 168 <<<"$reader
+stderr: Trevindo: screen reader on: $lost"
+    LOSE=kwriteconfig5 check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
+stderr: Trevindo: screen reader off: $lost"
+    LOSE=kwriteconfig5 check "$d" 174 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | true
+$kread | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files
+$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | true
+$kread | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown
+stderr: Trevindo: show hidden files: $lost"
+    LOSE=kwriteconfig5 check "$d" 176 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Minimize
+$kread | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand
+stderr: Trevindo: double-click minimises on: $lost"
+    LOSE=kwriteconfig5 check "$d" 191 <<<"$kconf | kwinrc | --group | Plugins | --key | zoomEnabled | -- | true
+$kread | kwinrc | --group | Plugins | --key | zoomEnabled
+stderr: Trevindo: zoom on: $lost"
+    LOSE=kwriteconfig5 check "$d" 181 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | true
+$kread | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash
+stderr: Trevindo: trash warning on: $lost"
+}
+
 kde_cases() {
     local d=KDE
     common_cases "$d"
+    kde_lost_setting_cases
     # The screen reader starts once its setting is saved, and off ends the one that runs.
     check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 setsid | -f | orca | --replace"
     FAIL=kwriteconfig5 check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
 stderr: Trevindo: screen reader on: the setting could not be saved (failed on purpose)"
     # A toolkit's notice from a tool that succeeded is no failure.
     NOISE=kwriteconfig5 check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 setsid | -f | orca | --replace"
     local stop='pkill | -TERM | -u | [0-9]* | -x | orca'
     check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 $stop"
     # pkill fails with 1 when none was running: nothing to say then.
     FAIL=pkill check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 $stop"
     QUIET=pkill check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 $stop
 stderr: Trevindo: screen reader off: the running screen reader could not be stopped"
     FAIL=kwriteconfig5 check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
 stderr: Trevindo: screen reader off: the setting could not be saved (failed on purpose)"
     check "$d" 171 50 <<<"$none"
     check "$d" 174 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | true
-$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | true"
+$kread | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files
+$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | true
+$kread | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown"
     check "$d" 175 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | false
-$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | false"
+$kread | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files
+$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | false
+$kread | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown"
     check "$d" 176 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Minimize
+$kread | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand
 qdbus | org.kde.KWin | /KWin | reconfigure"
     check "$d" 177 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Maximize
+$kread | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand
 qdbus | org.kde.KWin | /KWin | reconfigure"
     check -kde 177 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Maximize
+$kread | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand
 qdbus | org.kde.KWin | /KWin | reconfigure"
     SETUP=trash_linked CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
 ktrash5 | --empty"
     check "$d" 179 <<<'ktrash5 | --empty'
     MISSING=ktrash5 check "$d" 179 <<<'trash-empty'
     MISSING="ktrash5 trash-empty" check "$d" 179 <<<'gio | trash | --empty'
-    check "$d" 180 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | false"
-    check "$d" 181 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | true"
+    check "$d" 180 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | false
+$kread | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash"
+    check "$d" 181 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | true
+$kread | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash"
     check "$d" 182 <<<'setsid | -f | plasma-discover | --mode | Update'
     check "$d" 183 <<<"$plasma | panels()*taskmanager|icontasks*p.hiding = 'autohide';*"
     check "$d" 184 <<<"$plasma | panels()*taskmanager|icontasks*p.hiding = 'none';*"
     check "$d" 185 <<<"$none"
     check "$d" 186 <<<"$none"
     check "$d" 209 1 <<<"$none"
-    check "$d" 187 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | true"
-    check "$d" 188 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | false"
+    check "$d" 187 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | true
+$kread | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton"
+    check "$d" 188 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | false
+$kread | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton"
     check "$d" 191 <<<"$kconf | kwinrc | --group | Plugins | --key | zoomEnabled | -- | true
+$kread | kwinrc | --group | Plugins | --key | zoomEnabled
 qdbus | org.kde.KWin | /Effects | org.kde.kwin.Effects.loadEffect | zoom"
     check "$d" 192 <<<"$kconf | kwinrc | --group | Plugins | --key | zoomEnabled | -- | false
+$kread | kwinrc | --group | Plugins | --key | zoomEnabled
 qdbus | org.kde.KWin | /Effects | org.kde.kwin.Effects.unloadEffect | zoom"
     for n in 197 198 201 202; do check "$d" $n <<<"$none"; done
     check "$d" 199 <<<"$plasma | *org.kde.plasma.digitalclock*writeConfig('use24hFormat', 2)*"

@@ -9,7 +9,8 @@
 # whose glob PATTERN matches its log line, and of the one query the brightness tool reads back.
 # gsettings keeps what it sets (in $STUB_LOG.settings) and gives it back when asked, before any answer,
 # as its store does; in $STUB_LOSE it keeps nothing, and says nothing, as it can when its store is out
-# of reach.
+# of reach. kwriteconfig5 and kreadconfig5 do the same with KDE's files (in $STUB_LOG.kconfig): in
+# $STUB_LOSE, kwriteconfig5 keeps nothing, as when a folder stands where its file should be.
 name=${0##*/}
 line=$name
 for argument in "$@"; do line="$line | $argument"; done
@@ -43,6 +44,34 @@ if [ "$name $1" = "gsettings get" ] || [ "$name $1 $3" = "gsettings --schemadir 
         exit 0
     fi
 fi
+# KDE's tools: --file F --group G --key K [-- VALUE]; a key never written reads as an empty line.
+case $name in
+kwriteconfig5 | kreadconfig5)
+    while [ "$#" -gt 0 ]; do
+        case $1 in
+        --file) kfile=$2 && shift ;;
+        --group) kgroup=$2 && shift ;;
+        --key) kkey=$2 && shift ;;
+        --)
+            kvalue=$2
+            break
+            ;;
+        esac
+        shift
+    done
+    kentry="${kfile-}|${kgroup-}|${kkey-}|"
+    : >>"$STUB_LOG.kconfig"
+    if [ "$name" = kreadconfig5 ]; then
+        awk -v e="$kentry" 'index($0, e) == 1 { v = substr($0, length(e) + 1) } END { print v }' "$STUB_LOG.kconfig"
+        exit 0
+    fi
+    case " ${STUB_LOSE-} " in
+    *" $name "*) ;;
+    *) printf '%s%s\n' "$kentry" "${kvalue-}" >>"$STUB_LOG.kconfig" ;;
+    esac
+    exit 0
+    ;;
+esac
 if [ -f "${STUB_ANSWERS-}" ]; then
     while IFS= read -r answer; do
         # shellcheck disable=SC2254 # the pattern is a glob on purpose

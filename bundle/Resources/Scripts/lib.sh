@@ -144,7 +144,12 @@ gset_in() {
         gset_kept=$(gsettings get "$2" "$3" 2>/dev/null)
     fi
     [ "$gset_kept" = "$4" ] && return 0
-    say "$(failure_of gsettings) (the settings store did not keep it)"
+    not_kept gsettings
+}
+
+# Says that a tool's setting was not kept, and fails.
+not_kept() {
+    say "$(failure_of "$1") (the settings store did not keep it)"
     return 1
 }
 
@@ -163,13 +168,20 @@ gnome_picture() {
     return 0
 }
 
-# KDE's configuration files, written with the desktop's own tool.
+# Saves VALUE under KEY of GROUP in KDE's configuration FILE, with the desktop's own tool. The tool
+# ends with status 0 and no word when it cannot replace the file (a folder in its place), so the value
+# is read back, as the text it was written as, by the reader of the same version: a value that was not
+# kept is a setting that could not be saved. Without that reader, the tool's status is all there is.
 kwrite() {
     kwrite_tool=$(first_of kwriteconfig5 kwriteconfig6) || {
         say "kwriteconfig5 is not installed"
         return 127
     }
-    run "$kwrite_tool" --file "$1" --group "$2" --key "$3" -- "$4"
+    run "$kwrite_tool" --file "$1" --group "$2" --key "$3" -- "$4" || return
+    kread_tool=kreadconfig${kwrite_tool#kwriteconfig}
+    has "$kread_tool" || return 0
+    [ "$("$kread_tool" --file "$1" --group "$2" --key "$3" 2>/dev/null)" = "$4" ] && return 0
+    not_kept "$kwrite_tool"
 }
 
 # A call on the session bus of a KDE session.
