@@ -214,8 +214,45 @@ EOF
             EXPECTED_ERR="Trevindo: clock seconds on: the setting could not be saved (*)" \
             act "$scripts/205"
     done
+    settings_without_service
     # Everything went to the private store.
     holds "the settings are in the private dconf store" [ -s "$XDG_CONFIG_HOME/dconf/user" ]
+}
+
+# On a bus of its own where no service can be started, the settings store answers with a D-Bus error:
+# the line gives its message, not its name. gsettings can also end before the warning comes, and then
+# the value read back tells; one of the attempts must show the warning's words.
+settings_without_service() {
+    cat >"$WORK/no-services.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=$WORK</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    # Only the script's stderr is checked, not the bus daemon's chatter.
+    # shellcheck disable=SC2317 # called through act
+    on_bus_without_services() {
+        dbus-run-session --config-file="$WORK/no-services.conf" -- sh -c 'exec "$@" 2>"$WORK/bus-err"' sh "$@" 2>/dev/null
+        cat "$WORK/bus-err" >&2
+    }
+    local attempt said_words=0 line='Trevindo: clock seconds on: the setting could not be saved'
+    for attempt in 1 2 3 4; do
+        EXPECTED_ERR="$line (*)" act on_bus_without_services "$scripts/205"
+        case $(cat "$WORK/err") in
+        "$line (failed to commit changes to dconf: The name ca.desrt.dconf was not provided by any .service files)") said_words=1 ;;
+        "$line (the settings store did not keep it)") ;;
+        *) fail "205 on a bus without services, attempt $attempt: said '$(cat "$WORK/err")'" ;;
+        esac
+    done
+    holds "205 on a bus without services: the store's error by its message" [ "$said_words" -eq 1 ]
 }
 
 kde_settings() {
@@ -417,6 +454,12 @@ brightness() {
         XDG_CURRENT_DESKTOP=$desk act "$resources/MBR" -v 0.5
         holds "MBR on $desk without a backlight says why: $(cat "$WORK/err")" [ "$(wc -l <"$WORK/err")" -eq 1 ]
     done
+    # GNOME's brightness service is not on this bus either: the line is still brightnessctl's reason,
+    # as on a desktop without such a service.
+    local without_service
+    XDG_CURRENT_DESKTOP=XFCE act "$resources/MBR" -v 0.5
+    without_service=$(cat "$WORK/err")
+    XDG_CURRENT_DESKTOP=GNOME EXPECTED_ERR=$without_service act "$resources/MBR" -v 0.5
 }
 
 case $group in

@@ -5,6 +5,7 @@
 #   in $STUB_QUIET  fails with status 4 and says nothing;
 #   in $STUB_WARN   succeeds with a GLib warning on stderr, as gsettings does without its store;
 #   in $STUB_NOISE  succeeds with a harmless toolkit notice on stderr;
+#   in $STUB_SAYS   says $STUB_SAID on stderr and, when $STUB_STATUS is not 0, fails with that status;
 # else it succeeds, printing the answer of the first line "PATTERN => ANSWER" of the file $STUB_ANSWERS
 # whose glob PATTERN matches its log line, and of the one query the brightness tool reads back.
 # gsettings keeps what it sets (in $STUB_LOG.settings) and gives it back when asked, before any answer,
@@ -33,6 +34,12 @@ case " ${STUB_WARN-} " in
 esac
 case " ${STUB_NOISE-} " in
 *" $name "*) echo 'qt.qpa.xcb: could not connect to display' >&2 ;;
+esac
+case " ${STUB_SAYS-} " in
+*" $name "*)
+    printf '%s' "${STUB_SAID-}" >&2
+    [ "${STUB_STATUS:-0}" -eq 0 ] || exit "$STUB_STATUS"
+    ;;
 esac
 # A value gsettings was given in this case is what its store now holds; an answer, what it held before.
 if [ "$name $1" = "gsettings get" ] || [ "$name $1 $3" = "gsettings --schemadir get" ]; then
