@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The action scripts against the real tools, in a private home and on a private session bus:
 #
-#   real_actions.sh RESOURCES GROUP     GROUP: settings, labels, trash, login-items, windows, brightness
+#   real_actions.sh RESOURCES GROUP     GROUP: settings, kde-settings, labels, trash, login-items,
+#                                                  windows, brightness
 #
 # settings     gsettings keys written through the dconf backend and read back with `gsettings get`
+# kde-settings KDE's configuration files written with kwriteconfig5 and read back with kreadconfig5
 # labels       user.xdg.tags written and read back with getfattr, and through script 220
 # trash        the trash under a private XDG_DATA_HOME emptied, plainly and with overwriting
 #              (its part across a mount runs again as trash-mount, in a mount namespace of its own)
@@ -215,8 +217,102 @@ EOF
             EXPECTED_ERR="Trevindo: clock seconds on: the setting could not be saved (*)" \
             act "$scripts/205"
     done
+    settings_without_service
     # Everything went to the private store.
     holds "the settings are in the private dconf store" [ -s "$XDG_CONFIG_HOME/dconf/user" ]
+}
+
+# On a bus of its own where no service can be started, the settings store answers with a D-Bus error:
+# the line gives its message, not its name. gsettings can also end before the warning comes, and then
+# the value read back tells; one of the attempts must show the warning's words.
+settings_without_service() {
+    cat >"$WORK/no-services.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=$WORK</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    # Only the script's stderr is checked, not the bus daemon's chatter.
+    # shellcheck disable=SC2317 # called through act
+    on_bus_without_services() {
+        dbus-run-session --config-file="$WORK/no-services.conf" -- sh -c 'exec "$@" 2>"$WORK/bus-err"' sh "$@" 2>/dev/null
+        cat "$WORK/bus-err" >&2
+    }
+    local attempt said_words=0 line='Trevindo: clock seconds on: the setting could not be saved'
+    for attempt in 1 2 3 4; do
+        EXPECTED_ERR="$line (*)" act on_bus_without_services "$scripts/205"
+        case $(cat "$WORK/err") in
+        "$line (failed to commit changes to dconf: The name ca.desrt.dconf was not provided by any .service files)") said_words=1 ;;
+        "$line (the settings store did not keep it)") ;;
+        *) fail "205 on a bus without services, attempt $attempt: said '$(cat "$WORK/err")'" ;;
+        esac
+    done
+    holds "205 on a bus without services: the store's error by its message" [ "$said_words" -eq 1 ]
+}
+
+kde_settings() {
+    local tool
+    for tool in kwriteconfig5 kreadconfig5; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIPPED: $tool is not installed"
+            exit 77
+        fi
+    done
+    # Only the private configuration folders; the screen reader and the tool that would stop the
+    # user's own are stand-ins, and each start goes through a setsid that notes it before it runs.
+    mkdir -p bin xdg
+    printf '#!/bin/sh\necho "$*" >>"%s/reader-started"\n' "$WORK" >bin/orca
+    printf '#!/bin/sh\necho "$*" >>"%s/setsid-calls"\nexec %s "$@"\n' "$WORK" "$(command -v setsid)" >bin/setsid
+    printf '#!/bin/sh\nexit 1\n' >bin/pkill
+    chmod 755 bin/orca bin/setsid bin/pkill
+    local dolphin=$XDG_DATA_HOME/dolphin/view_properties/global/.directory
+    kde() { PATH="$WORK/bin:$PATH" XDG_CURRENT_DESKTOP=KDE XDG_CONFIG_DIRS="$WORK/xdg" "$@"; }
+    read_back() { XDG_CONFIG_DIRS="$WORK/xdg" kreadconfig5 --file "$1" --group "$2" --key "$3"; }
+
+    # script | file | group | key | value read back
+    local script file group key value
+    while IFS='|' read -r script file group key value; do
+        EXPECTED_ERR='' kde act "$scripts/$script"
+        expect_equal "$script: $file [$group] $key" "$(read_back "$file" "$group" "$key")" "$value"
+    done <<EOF
+168|kaccessrc|ScreenReader|Enabled|true
+190|kaccessrc|ScreenReader|Enabled|false
+174|kdeglobals|KFileDialog Settings|Show hidden files|true
+174|$dolphin|Settings|HiddenFilesShown|true
+175|kdeglobals|KFileDialog Settings|Show hidden files|false
+175|$dolphin|Settings|HiddenFilesShown|false
+180|kiorc|Confirmations|ConfirmEmptyTrash|false
+181|kiorc|Confirmations|ConfirmEmptyTrash|true
+187|klaunchrc|FeedbackStyle|TaskbarButton|true
+188|klaunchrc|FeedbackStyle|TaskbarButton|false
+EOF
+    # The screen reader was started once, with its setting saved.
+    expect_equal "168: the starts" "$(cat setsid-calls)" "-f orca --replace"
+    local _
+    for _ in $(seq 50); do [ -s reader-started ] && break; sleep 0.2; done
+    expect_equal "168: the screen reader's arguments" "$(cat reader-started 2>/dev/null)" --replace
+
+    # A folder where the file should be: kwriteconfig5 ends with 0 and no word, but nothing is saved;
+    # the line says so and the screen reader is not started.
+    rm -f setsid-calls "$XDG_CONFIG_HOME/kaccessrc"
+    mkdir "$XDG_CONFIG_HOME/kaccessrc"
+    EXPECTED_ERR='Trevindo: screen reader on: the setting could not be saved (the settings store did not keep it)' \
+        kde act "$scripts/168"
+    holds "168 with its file a folder: no screen reader started" [ ! -e setsid-calls ]
+    # Of two settings, the one that was kept stays kept, and the line tells of the other.
+    rm -f "$XDG_CONFIG_HOME/kdeglobals"
+    mkdir "$XDG_CONFIG_HOME/kdeglobals"
+    EXPECTED_ERR='Trevindo: show hidden files: the setting could not be saved (the settings store did not keep it)' \
+        kde act "$scripts/174"
+    expect_equal "174 with kdeglobals a folder: Dolphin's setting" "$(read_back "$dolphin" Settings HiddenFilesShown)" true
 }
 
 labels() {
@@ -525,6 +621,12 @@ brightness() {
         XDG_CURRENT_DESKTOP=$desk act "$resources/MBR" -v 0.5
         holds "MBR on $desk without a backlight says why: $(cat "$WORK/err")" [ "$(wc -l <"$WORK/err")" -eq 1 ]
     done
+    # GNOME's brightness service is not on this bus either: the line is still brightnessctl's reason,
+    # as on a desktop without such a service.
+    local without_service
+    XDG_CURRENT_DESKTOP=XFCE act "$resources/MBR" -v 0.5
+    without_service=$(cat "$WORK/err")
+    XDG_CURRENT_DESKTOP=GNOME EXPECTED_ERR=$without_service act "$resources/MBR" -v 0.5
 }
 
 case $group in
@@ -534,6 +636,7 @@ login-items)
     login_items
     login_items_as_glib
     ;;
+kde-settings) kde_settings ;;
 *)
     echo "unknown group $group"
     exit 2

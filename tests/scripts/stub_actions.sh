@@ -4,7 +4,8 @@
 #
 #   stub_actions.sh RESOURCES GROUP
 #
-# A case:   [MISSING="tools"] [FAIL|QUIET|WARN|NOISE|LOSE="tools"] [SETUP=fn] [CHECK=fn] [REPEAT=n]
+# A case:   [MISSING="tools"] [FAIL|QUIET|WARN|NOISE|LOSE="tools"] [SAYS="tools" SAID=text STATUS=n]
+#           [SETUP=fn] [CHECK=fn] [REPEAT=n]
 #           check DESKTOP SCRIPT [ARGS...] <<'EOF'
 #           tool | arg | arg        one expected call per line, in order (a glob pattern)
 #           stdout: PATTERN         what the script prints (default: nothing)
@@ -13,10 +14,12 @@
 # Every case runs in a fresh private home with only the stand-ins and a few basic tools on PATH, and
 # must end with status 0, at most one stderr line, and no file named "pwned" anywhere (the tricky
 # arguments carry "$(touch pwned)"). FAIL, QUIET, WARN and NOISE make those stand-ins fail, fail without
-# a word, succeed with a GLib warning, succeed with a harmless notice, or (gsettings) succeed and keep
-# nothing (see stub_tool.sh); a SETUP writing "$CASE_DIR/answers" sets
-# what they print. REPEAT runs the script that many times in the same home: the calls of every run are
-# expected, and the stderr of the last. The clock stands still at one moment for every case.
+# a word, succeed with a GLib warning, succeed with a harmless notice, or (gsettings, kwriteconfig5)
+# succeed and keep nothing (see stub_tool.sh). SAYS makes those stand-ins say SAID on stderr (with
+# @CASE@ standing for the case's folder) and end with STATUS (default 0). A SETUP writing
+# "$CASE_DIR/answers" sets what they print. REPEAT runs the script that many times in the same home:
+# the calls of every run are expected, and the stderr of the last. The clock stands still at one
+# moment for every case.
 # shellcheck disable=SC2016 # the tricky arguments hold "$(...)" as text, on purpose
 set -u
 resources=$(cd "$1" && pwd)
@@ -25,7 +28,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
-stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 qdbus setsid xdg-screensaver loginctl ktrash5
+stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 kreadconfig5 qdbus setsid xdg-screensaver loginctl ktrash5
        trash-empty brightnessctl plasma-apply-wallpaperimage gnome-software plasma-discover orca gnome-tweaks
        systemsettings xdg-open shred pkill"
 basics="sh dirname sed od tr awk find mkdir rm mv cat getfattr setfattr id flock"
@@ -46,7 +49,8 @@ check() {
     local desk=$1 script=$2
     shift 2
     cases=$((cases + 1))
-    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}${NOISE:+, $NOISE noisy}${LOSE:+, $LOSE losing}]"
+    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}${NOISE:+, $NOISE noisy}${LOSE:+, $LOSE losing}${SAYS:+, $SAYS saying its words with status ${STATUS:-0}}]"
+    name=${name//$'\n'/\\n}
     local w=$root/case$cases
     mkdir -p "$w"/{home,config,data,cache,run,system/glib-2.0/schemas}
     chmod 700 "$w/run"
@@ -67,9 +71,11 @@ check() {
     fi
     : >"$w/log"
 
+    local said=${SAID-}
     local -a envs=(HOME="$w/home" XDG_CONFIG_HOME="$w/config" XDG_DATA_HOME="$w/data" XDG_CACHE_HOME="$w/cache"
         XDG_RUNTIME_DIR="$w/run" XDG_DATA_DIRS="$w/system" PATH="$bin" STUB_LOG="$w/log" STUB_FAIL="${FAIL-}"
-        STUB_QUIET="${QUIET-}" STUB_WARN="${WARN-}" STUB_NOISE="${NOISE-}" STUB_LOSE="${LOSE-}" STUB_ANSWERS="$w/answers" LANG=C.UTF-8)
+        STUB_QUIET="${QUIET-}" STUB_WARN="${WARN-}" STUB_NOISE="${NOISE-}" STUB_LOSE="${LOSE-}" STUB_ANSWERS="$w/answers" LANG=C.UTF-8
+        STUB_SAYS="${SAYS-}" STUB_SAID="${said//@CASE@/$w}" STUB_STATUS="${STATUS:-0}")
     case $desk in
     -kde) envs+=(KDE_FULL_SESSION=true) ;;
     -gnome) envs+=(GNOME_DESKTOP_SESSION_ID=this-is-deprecated) ;;
@@ -224,6 +230,12 @@ file_placed_nowhere() {
     picture_file
     echo "gsettings | get | $bg | picture-options => 'none'" >"$CASE_DIR/answers"
 }
+line_break_folder() { mkdir -p "$CASE_DIR/two"$'\n'lines; }
+line_break_picture() {
+    mkdir -p "$CASE_DIR/pics"
+    printf 'png' >"$CASE_DIR/pics/two"$'\n'lines.png
+}
+reader_was_off() { echo 'kaccessrc|ScreenReader|Enabled|false' >"$CASE_DIR/log.kconfig"; }
 no_system_dock() { rm "$CASE_DIR/system/glib-2.0/schemas/org.gnome.shell.extensions.dash-to-dock.gschema.xml"; }
 user_dock() {
     no_system_dock
@@ -258,6 +270,7 @@ bg=org.gnome.desktop.background
 dock=org.gnome.shell.extensions.dash-to-dock
 plasma='qdbus | org.kde.plasmashell | /PlasmaShell | org.kde.PlasmaShell.evaluateScript'
 kconf='kwriteconfig5 | --file'
+kread='kreadconfig5 | --file'
 gnome_power='gdbus | call | --session | --dest | org.gnome.SettingsDaemon.Power | --object-path | /org/gnome/SettingsDaemon/Power | --method | org.freedesktop.DBus.Properties.Set | org.gnome.SettingsDaemon.Power.Screen | Brightness'
 
 # Cases every desktop shares: sound, trash, screen saver, labels, login items, music, brightness.
@@ -418,6 +431,9 @@ gio | trash | --empty"
 gnome_cases() {
     local d=GNOME
     common_cases "$d"
+    tool_words_cases "$d"
+    line_break_cases "$d"
+    gnome_brightness_words_cases
     check "$d" 168 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true
 gsettings | get | org.gnome.desktop.a11y.applications | screen-reader-enabled'
     check "$d" 190 <<<'gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | false
@@ -548,57 +564,187 @@ $gnome_power | <int32 50>"
     gnome_trash_cases
 }
 
+# What a tool says on stderr, and its status, as the action's one line tells it: a GLib warning or
+# critical message fails a tool that ended with 0, with or without a domain; the bracket holds the
+# tool's own error, not a toolkit's notice before it, and D-Bus errors by their message, not their
+# name. The tool's stand-in says the words (printf %b) and ends with the status; the bracket "-" means
+# the tool succeeded and there is no line, an empty one a line without a bracket.
+tool_words_cases() {
+    local desk=$1 row_desk tool status words bracket calls said
+    local -a args
+    while IFS='|' read -r row_desk tool status words bracket; do
+        [ "$row_desk" = "$desk" ] || continue
+        args=()
+        case $tool in
+        gsettings)
+            args=("MP3 Encoder")
+            set -- 228 "import encoder: the setting could not be saved" \
+                "gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | 'audio/mpeg'" \
+                "gsettings | get | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type"
+            ;;
+        kwriteconfig5)
+            set -- 180 "trash warning off: the setting could not be saved" \
+                "$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | false" \
+                "$kread | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash"
+            ;;
+        qdbus) set -- 183 "dock auto-hide on: the desktop did not answer" "$plasma | *p.hiding = 'autohide';*" "" ;;
+        gio) set -- 179 "empty trash: the trash could not be emptied" 'gio | trash | --empty' "" ;;
+        esac
+        calls=$3
+        if [ "$bracket" = - ]; then
+            [ -z "$4" ] || calls+=$'\n'$4
+        else
+            calls+=$'\n'"stderr: Trevindo: $2${bracket:+ ($bracket)}"
+        fi
+        said=$(printf '%b_' "$words")
+        SAYS=$tool STATUS=$status SAID=${said%_} check "$desk" "$1" "${args[@]}" <<<"$calls"
+    done <<'EOF'
+GNOME|gsettings|0|\n** (gsettings:4242): WARNING **: 20:52:30.944: failed to commit changes to dconf: Could not connect: No such file or directory\n|failed to commit changes to dconf: Could not connect: No such file or directory
+GNOME|gsettings|0|** (gsettings:4242): CRITICAL **: 20:52:30.944: g_settings_set_value: key out of range\n|g_settings_set_value: key out of range
+GNOME|gsettings|0|(gsettings:4242): GLib-GIO-CRITICAL **: 20:52:30.944: g_dbus_proxy_new_sync: assertion 'G_IS_DBUS_CONNECTION (connection)' failed\n|g_dbus_proxy_new_sync: assertion 'G_IS_DBUS_CONNECTION (connection)' failed
+GNOME|gsettings|0|\n(process:4242): dconf-WARNING **: 20:52:30.944: failed to commit changes to dconf: GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The name ca.desrt.dconf was not provided by any .service files\n|failed to commit changes to dconf: The name ca.desrt.dconf was not provided by any .service files
+GNOME|gsettings|0|** Message: 20:52:30.944: using the memory backend\n|-
+GNOME|gsettings|1|No such key “media-type”\n|No such key “media-type”
+GNOME|gio|1|gio: Error: GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The name org.gtk.vfs.Daemon was not provided by any .service files\n|The name org.gtk.vfs.Daemon was not provided by any .service files
+GNOME|gio|0|(gio:4242): GLib-GIO-WARNING **: 20:52:30.944: Trash not supported\n|Trash not supported
+KDE|kwriteconfig5|0|qt.qpa.xcb: could not connect to display\nQStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-me'\n|-
+KDE|kwriteconfig5|1|QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-me'\nqt.qpa.plugin: Could not load the Qt platform plugin "xcb" in "" even though it was found.\nThis application failed to start because no Qt platform plugin could be initialized.\n|This application failed to start because no Qt platform plugin could be initialized.
+KDE|kwriteconfig5|1|QStandardPaths: wrong permissions on runtime directory /run/user/1000, 0755 instead of 0700\n|
+KDE|qdbus|1|Could not connect to D-Bus server: org.freedesktop.DBus.Error.NoServer: Failed to connect to socket /run/user/1000/bus: No such file or directory\n|Could not connect to D-Bus server: Failed to connect to socket /run/user/1000/bus: No such file or directory
+KDE|qdbus|2|Service 'org.kde.plasmashell' does not exist.\n|Service 'org.kde.plasmashell' does not exist.
+EOF
+}
+
+# A name holding a line break stays on the action's one line, written as "\n": in the action's own
+# words and in a tool's.
+line_break_cases() {
+    local desk=$1
+    check "$desk" 207 $'pics/no\nsuch.png' <<<'stderr: Trevindo: desktop picture: no such picture: pics/no\\nsuch.png'
+    check "$desk" 219 $'no\nsuch item' 2 <<<'stderr: Trevindo: label: no such item: no\\nsuch item'
+    case $desk in
+    GNOME) SETUP=line_break_folder check "$desk" 208 $'two\nlines' <<<'stderr: Trevindo: desktop picture folder: no pictures in */two\\nlines' ;;
+    KDE)
+        SETUP=line_break_picture SAYS=plasma-apply-wallpaperimage STATUS=1 SAID=$'plasma-apply-wallpaperimage: @CASE@/pics/two\nlines.png is not a picture\n' \
+            check "$desk" 207 $'pics/two\nlines.png' <<<'plasma-apply-wallpaperimage | -- | */pics/two
+lines.png
+stderr: Trevindo: desktop picture: the desktop picture could not be set (*/pics/two\\nlines.png is not a picture)'
+        ;;
+    esac
+}
+
+# On GNOME, a display that brightnessctl cannot reach and the desktop's service does not answer for is
+# told in brightnessctl's words, which say what is missing, rather than the bus's.
+gnome_brightness_words_cases() {
+    local d=GNOME
+    FAIL=brightnessctl SAYS=gdbus STATUS=1 SAID='Error: GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The name org.gnome.SettingsDaemon.Power was not provided by any .service files
+' check "$d" MBR -v 0.5 <<<"brightnessctl | -q | -c | backlight | -n1 | set | 50%
+$gnome_power | <int32 50>
+stderr: Trevindo: brightness: brightnessctl: failed on purpose"
+    MISSING="brightnessctl gdbus" check "$d" MBR -v 0.5 <<<'stderr: Trevindo: brightness: brightnessctl is not installed'
+}
+
+# A KDE setting that the tool ends well on but its file does not keep (a folder where the file should
+# be) is said, once, and what would follow the setting does not happen.
+kde_lost_setting_cases() {
+    local d=KDE lost='the setting could not be saved (the settings store did not keep it)'
+    local reader="$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled"
+    LOSE=kwriteconfig5 check "$d" 168 <<<"$reader
+stderr: Trevindo: screen reader on: $lost"
+    # The file still holds the value of before.
+    LOSE=kwriteconfig5 SETUP=reader_was_off check "$d" 168 <<<"$reader
+stderr: Trevindo: screen reader on: $lost"
+    LOSE=kwriteconfig5 check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
+stderr: Trevindo: screen reader off: $lost"
+    LOSE=kwriteconfig5 check "$d" 174 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | true
+$kread | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files
+$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | true
+$kread | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown
+stderr: Trevindo: show hidden files: $lost"
+    LOSE=kwriteconfig5 check "$d" 176 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Minimize
+$kread | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand
+stderr: Trevindo: double-click minimises on: $lost"
+    LOSE=kwriteconfig5 check "$d" 191 <<<"$kconf | kwinrc | --group | Plugins | --key | zoomEnabled | -- | true
+$kread | kwinrc | --group | Plugins | --key | zoomEnabled
+stderr: Trevindo: zoom on: $lost"
+    LOSE=kwriteconfig5 check "$d" 181 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | true
+$kread | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash
+stderr: Trevindo: trash warning on: $lost"
+}
+
 kde_cases() {
     local d=KDE
     common_cases "$d"
+    kde_lost_setting_cases
+    tool_words_cases "$d"
+    line_break_cases "$d"
     # The screen reader starts once its setting is saved, and off ends the one that runs.
     check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 setsid | -f | orca | --replace"
     FAIL=kwriteconfig5 check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
 stderr: Trevindo: screen reader on: the setting could not be saved (failed on purpose)"
     # A toolkit's notice from a tool that succeeded is no failure.
     NOISE=kwriteconfig5 check "$d" 168 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 setsid | -f | orca | --replace"
     local stop='pkill | -TERM | -u | [0-9]* | -x | orca'
     check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 $stop"
     # pkill fails with 1 when none was running: nothing to say then.
     FAIL=pkill check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 $stop"
     QUIET=pkill check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
 $stop
 stderr: Trevindo: screen reader off: the running screen reader could not be stopped"
     FAIL=kwriteconfig5 check "$d" 190 <<<"$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | false
 stderr: Trevindo: screen reader off: the setting could not be saved (failed on purpose)"
     check "$d" 171 50 <<<"$none"
     check "$d" 174 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | true
-$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | true"
+$kread | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files
+$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | true
+$kread | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown"
     check "$d" 175 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | false
-$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | false"
+$kread | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files
+$kconf | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown | -- | false
+$kread | */data/dolphin/view_properties/global/.directory | --group | Settings | --key | HiddenFilesShown"
     check "$d" 176 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Minimize
+$kread | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand
 qdbus | org.kde.KWin | /KWin | reconfigure"
     check "$d" 177 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Maximize
+$kread | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand
 qdbus | org.kde.KWin | /KWin | reconfigure"
     check -kde 177 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Maximize
+$kread | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand
 qdbus | org.kde.KWin | /KWin | reconfigure"
     SETUP=trash_linked CHECK=trash_is_empty check "$d" 178 <<<"shred | -f | -z | -n1 | -- | */data/Trash/files/$tricky_picture
 ktrash5 | --empty"
     check "$d" 179 <<<'ktrash5 | --empty'
     MISSING=ktrash5 check "$d" 179 <<<'trash-empty'
     MISSING="ktrash5 trash-empty" check "$d" 179 <<<'gio | trash | --empty'
-    check "$d" 180 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | false"
-    check "$d" 181 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | true"
+    check "$d" 180 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | false
+$kread | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash"
+    check "$d" 181 <<<"$kconf | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | true
+$kread | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash"
     check "$d" 182 <<<'setsid | -f | plasma-discover | --mode | Update'
     check "$d" 183 <<<"$plasma | panels()*taskmanager|icontasks*p.hiding = 'autohide';*"
     check "$d" 184 <<<"$plasma | panels()*taskmanager|icontasks*p.hiding = 'none';*"
     check "$d" 185 <<<"$none"
     check "$d" 186 <<<"$none"
     check "$d" 209 1 <<<"$none"
-    check "$d" 187 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | true"
-    check "$d" 188 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | false"
+    check "$d" 187 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | true
+$kread | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton"
+    check "$d" 188 <<<"$kconf | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton | -- | false
+$kread | klaunchrc | --group | FeedbackStyle | --key | TaskbarButton"
     check "$d" 191 <<<"$kconf | kwinrc | --group | Plugins | --key | zoomEnabled | -- | true
+$kread | kwinrc | --group | Plugins | --key | zoomEnabled
 qdbus | org.kde.KWin | /Effects | org.kde.kwin.Effects.loadEffect | zoom"
     check "$d" 192 <<<"$kconf | kwinrc | --group | Plugins | --key | zoomEnabled | -- | false
+$kread | kwinrc | --group | Plugins | --key | zoomEnabled
 qdbus | org.kde.KWin | /Effects | org.kde.kwin.Effects.unloadEffect | zoom"
     for n in 197 198 201 202; do check "$d" $n <<<"$none"; done
     check "$d" 199 <<<"$plasma | *org.kde.plasma.digitalclock*writeConfig('use24hFormat', 2)*"

@@ -5,11 +5,13 @@
 #   in $STUB_QUIET  fails with status 4 and says nothing;
 #   in $STUB_WARN   succeeds with a GLib warning on stderr, as gsettings does without its store;
 #   in $STUB_NOISE  succeeds with a harmless toolkit notice on stderr;
+#   in $STUB_SAYS   says $STUB_SAID on stderr and, when $STUB_STATUS is not 0, fails with that status;
 # else it succeeds, printing the answer of the first line "PATTERN => ANSWER" of the file $STUB_ANSWERS
 # whose glob PATTERN matches its log line, and of the one query the brightness tool reads back.
 # gsettings keeps what it sets (in $STUB_LOG.settings) and gives it back when asked, before any answer,
 # as its store does; in $STUB_LOSE it keeps nothing, and says nothing, as it can when its store is out
-# of reach.
+# of reach. kwriteconfig5 and kreadconfig5 do the same with KDE's files (in $STUB_LOG.kconfig): in
+# $STUB_LOSE, kwriteconfig5 keeps nothing, as when a folder stands where its file should be.
 name=${0##*/}
 line=$name
 for argument in "$@"; do line="$line | $argument"; done
@@ -33,6 +35,12 @@ esac
 case " ${STUB_NOISE-} " in
 *" $name "*) echo 'qt.qpa.xcb: could not connect to display' >&2 ;;
 esac
+case " ${STUB_SAYS-} " in
+*" $name "*)
+    printf '%s' "${STUB_SAID-}" >&2
+    [ "${STUB_STATUS:-0}" -eq 0 ] || exit "$STUB_STATUS"
+    ;;
+esac
 # A value gsettings was given in this case is what its store now holds; an answer, what it held before.
 if [ "$name $1" = "gsettings get" ] || [ "$name $1 $3" = "gsettings --schemadir get" ]; then
     [ "$1" = --schemadir ] && shift 2
@@ -43,6 +51,34 @@ if [ "$name $1" = "gsettings get" ] || [ "$name $1 $3" = "gsettings --schemadir 
         exit 0
     fi
 fi
+# KDE's tools: --file F --group G --key K [-- VALUE]; a key never written reads as an empty line.
+case $name in
+kwriteconfig5 | kreadconfig5)
+    while [ "$#" -gt 0 ]; do
+        case $1 in
+        --file) kfile=$2 && shift ;;
+        --group) kgroup=$2 && shift ;;
+        --key) kkey=$2 && shift ;;
+        --)
+            kvalue=$2
+            break
+            ;;
+        esac
+        shift
+    done
+    kentry="${kfile-}|${kgroup-}|${kkey-}|"
+    : >>"$STUB_LOG.kconfig"
+    if [ "$name" = kreadconfig5 ]; then
+        awk -v e="$kentry" 'index($0, e) == 1 { v = substr($0, length(e) + 1) } END { print v }' "$STUB_LOG.kconfig"
+        exit 0
+    fi
+    case " ${STUB_LOSE-} " in
+    *" $name "*) ;;
+    *) printf '%s%s\n' "$kentry" "${kvalue-}" >>"$STUB_LOG.kconfig" ;;
+    esac
+    exit 0
+    ;;
+esac
 if [ -f "${STUB_ANSWERS-}" ]; then
     while IFS= read -r answer; do
         # shellcheck disable=SC2254 # the pattern is a glob on purpose

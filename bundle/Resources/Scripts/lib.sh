@@ -17,11 +17,32 @@ said=
 # Names the action for its one message.
 action() { what=$1; }
 
-# Writes the action's one line on stderr; later calls say nothing more.
+newline='
+'
+
+# Sets $replaced to TEXT with every FROM (not empty) in it replaced by TO.
+replace() {
+    replace_rest=$1
+    replaced=
+    while [ -n "$2" ]; do
+        case $replace_rest in
+        *"$2"*)
+            replaced=$replaced${replace_rest%%"$2"*}$3
+            replace_rest=${replace_rest#*"$2"}
+            ;;
+        *) break ;;
+        esac
+    done
+    replaced=$replaced$replace_rest
+}
+
+# Writes the action's one line on stderr; later calls say nothing more. A line break in it (a name
+# can hold one) is written as "\n", so that the line stays one.
 say() {
     [ -n "$said" ] && return 0
     said=1
-    printf 'Trevindo: %s: %s\n' "$what" "$1" >&2
+    replace "$1" "$newline" '\n'
+    printf 'Trevindo: %s: %s\n' "$what" "$replaced" >&2
 }
 
 # The action has no equivalent here: says so and ends the script.
@@ -72,11 +93,54 @@ failure_of() {
     esac
 }
 
-# Runs a tool with its output discarded. A tool that fails, or that succeeds with a GLib warning (as
-# gsettings can when it cannot reach the settings store), gives the action's one line and a non-zero
-# status; other words on stderr from a tool that succeeded (a toolkit's notice) are not a failure.
-# The line says what did not happen, then, in brackets, the tool's own first words on it, without
-# GLib's "(process:N): domain-WARNING **: time:" and the tool's name.
+# What went wrong, in the words of a tool that said ERRORS on stderr and ended with STATUS: the GLib
+# warning or critical message that makes a tool that ended with 0 fail, else the first line that is
+# not a toolkit's notice (Qt's own, printed before the tool's error), or nothing. Without GLib's
+# "** (process:N): domain-WARNING **: time:", the tool's "name:" and the names of D-Bus errors, which
+# stand before their messages.
+tool_error() {
+    printf '%s\n' "$2" | LC_ALL=C awk -v status="$3" -v tool="$1: " '
+        function glib(line) { return line ~ /^(\*\* )?\([^)]*\): ([A-Za-z0-9_-]+-)?(WARNING|CRITICAL) \*\*: / }
+        function notice(line) {
+            return line ~ /^qt\.[A-Za-z0-9_.-]*: / || line ~ /^Q[A-Za-z0-9]*(::[A-Za-z0-9_]*)*: /
+        }
+        { lines[NR] = $0 }
+        END {
+            for (i = 1; i <= NR && !found; i++)
+                if (status == 0 && glib(lines[i])) found = i
+            for (i = 1; i <= NR && !found; i++)
+                if (lines[i] ~ /[^ \t\r]/ && !notice(lines[i])) found = i
+            if (!found) exit
+            line = lines[found]
+            sub(/^(\*\* )?\([^)]*\): [A-Za-z0-9_-]+ \*\*: /, "", line)
+            sub(/^[0-9]+:[0-9][0-9]:[0-9][0-9][.0-9]*: /, "", line)
+            if (index(line, tool) == 1) line = substr(line, length(tool) + 1)
+            gsub(/(Error: )?GDBus\.Error:[A-Za-z0-9_.-]+: /, "", line)
+            # A name alone ("org.freedesktop.DBus.Error.NoServer: "), where a word can begin.
+            while (match(line, /(^|[ (])[A-Za-z_][A-Za-z0-9_-]*(\.[A-Za-z_][A-Za-z0-9_-]*)*\.Error\.[A-Za-z0-9_.-]+: /)) {
+                lead = substr(line, RSTART, 1)
+                if (lead != " " && lead != "(") lead = ""
+                line = substr(line, 1, RSTART - 1) lead substr(line, RSTART + RLENGTH)
+            }
+            print line
+        }
+    '
+}
+
+# Whether a tool that ended with 0 still failed: it said so in a GLib warning or critical message,
+# with or without a domain, as gsettings can when it cannot reach the settings store.
+glib_failure() {
+    case $1 in
+    *"): WARNING **"* | *"): CRITICAL **"* | *"-WARNING **"* | *"-CRITICAL **"*) return 0 ;;
+    esac
+    return 1
+}
+
+# Runs a tool with its output discarded. A tool that fails, or that ends with 0 after a GLib warning
+# or critical message, gives the action's one line and a non-zero status; other words on stderr from a
+# tool that succeeded (a toolkit's notice) are not a failure. The line says what did not happen, then,
+# in brackets, the tool's own words on it (see tool_error). An argument that holds a line break (a
+# name) is written with "\n" in those words, so that it does not cut them short.
 run() {
     if ! has "$1"; then
         say "$1 is not installed"
@@ -84,19 +148,17 @@ run() {
     fi
     run_err=$("$@" 2>&1 >/dev/null)
     run_status=$?
-    if [ "$run_status" -eq 0 ]; then
-        case $run_err in
-        *"-WARNING **"* | *"-CRITICAL **"*) ;;
-        *) return 0 ;;
+    [ "$run_status" -eq 0 ] && ! glib_failure "$run_err" && return 0
+    for run_arg in "$@"; do
+        case $run_arg in
+        *"$newline"*)
+            replace "$run_arg" "$newline" '\n'
+            replace "$run_err" "$run_arg" "$replaced"
+            run_err=$replaced
+            ;;
         esac
-    fi
-    run_detail=$(printf '%s\n' "$run_err" | sed -n '/[^[:space:]]/{
-        /^\(\*\* \)\{0,1\}(/s/^.*\*\*: //
-        s/^[0-9][0-9]*:[0-9][0-9]:[0-9][0-9][.0-9]*: //
-        p
-        q
-    }')
-    run_detail=${run_detail#"$1: "}
+    done
+    run_detail=$(tool_error "$1" "$run_err" "$run_status")
     say "$(failure_of "$1")${run_detail:+ ($run_detail)}"
     [ "$run_status" -ne 0 ] || run_status=1
     return "$run_status"
@@ -144,7 +206,12 @@ gset_in() {
         gset_kept=$(gsettings get "$2" "$3" 2>/dev/null)
     fi
     [ "$gset_kept" = "$4" ] && return 0
-    say "$(failure_of gsettings) (the settings store did not keep it)"
+    not_kept gsettings
+}
+
+# Says that a tool's setting was not kept, and fails.
+not_kept() {
+    say "$(failure_of "$1") (the settings store did not keep it)"
     return 1
 }
 
@@ -163,13 +230,20 @@ gnome_picture() {
     return 0
 }
 
-# KDE's configuration files, written with the desktop's own tool.
+# Saves VALUE under KEY of GROUP in KDE's configuration FILE, with the desktop's own tool. The tool
+# ends with status 0 and no word when it cannot replace the file (a folder in its place), so the value
+# is read back, as the text it was written as, by the reader of the same version: a value that was not
+# kept is a setting that could not be saved. Without that reader, the tool's status is all there is.
 kwrite() {
     kwrite_tool=$(first_of kwriteconfig5 kwriteconfig6) || {
         say "kwriteconfig5 is not installed"
         return 127
     }
-    run "$kwrite_tool" --file "$1" --group "$2" --key "$3" -- "$4"
+    run "$kwrite_tool" --file "$1" --group "$2" --key "$3" -- "$4" || return
+    kread_tool=kreadconfig${kwrite_tool#kwriteconfig}
+    has "$kread_tool" || return 0
+    [ "$("$kread_tool" --file "$1" --group "$2" --key "$3" 2>/dev/null)" = "$4" ] && return 0
+    not_kept "$kwrite_tool"
 }
 
 # A call on the session bus of a KDE session.
