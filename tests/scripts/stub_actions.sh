@@ -230,7 +230,6 @@ file_placed_nowhere() {
     picture_file
     echo "gsettings | get | $bg | picture-options => 'none'" >"$CASE_DIR/answers"
 }
-line_break_folder() { mkdir -p "$CASE_DIR/two"$'\n'lines; }
 line_break_picture() {
     mkdir -p "$CASE_DIR/pics"
     printf 'png' >"$CASE_DIR/pics/two"$'\n'lines.png
@@ -622,7 +621,7 @@ line_break_cases() {
     check "$desk" 207 $'pics/no\nsuch.png' <<<'stderr: Trevindo: desktop picture: no such picture: pics/no\\nsuch.png'
     check "$desk" 219 $'no\nsuch item' 2 <<<'stderr: Trevindo: label: no such item: no\\nsuch item'
     case $desk in
-    GNOME) SETUP=line_break_folder check "$desk" 208 $'two\nlines' <<<'stderr: Trevindo: desktop picture folder: no pictures in */two\\nlines' ;;
+    GNOME) check "$desk" 208 $'no\nsuch folder' <<<'stderr: Trevindo: desktop picture folder: no such folder: no\\nsuch folder' ;;
     KDE)
         SETUP=line_break_picture SAYS=plasma-apply-wallpaperimage STATUS=1 SAID=$'plasma-apply-wallpaperimage: @CASE@/pics/two\nlines.png is not a picture\n' \
             check "$desk" 207 $'pics/two\nlines.png' <<<'plasma-apply-wallpaperimage | -- | */pics/two
