@@ -3,15 +3,18 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 QString SocketPathFor(const QString& name) {
@@ -47,35 +50,78 @@ Flood::Flood(const QString& socketPath) {
     address_.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(socketPath);
     std::memcpy(address_.sun_path, path.constData(), size_t(path.size()));
-    thread_ = std::thread([this] { Run(); });
-    while (!full_ && running_)
-        QThread::msleep(10);
+    for (;;) {
+        const int fd = Socket(false);
+        if (fd >= 0) {
+            peers_.push_back(fd);
+            continue;
+        }
+        full_ = errno == EAGAIN;
+        break;
+    }
 }
 
 Flood::~Flood() {
-    running_ = false;
-    thread_.join();
+    for (std::thread& follower : followers_)
+        follower.join();
     for (int fd : peers_)
         ::close(fd);
 }
 
-void Flood::Run() {
-    // Bounded, so that the instance gets through them all in the end.
-    while (running_ && peers_.size() < 200) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) break;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address_), sizeof address_) == 0) {
-            ::send(fd, "activ", 5, MSG_NOSIGNAL);
-            peers_.push_back(fd);
-            continue;
-        }
-        const bool queueFull = errno == EAGAIN;
-        ::close(fd);
-        if (!queueFull) break;
-        full_ = true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+void Flood::Follow(int count) {
+    for (int i = 0; i < count; ++i) {
+        std::atomic<qint64> tid = 0;
+        followers_.emplace_back([this, &tid] {
+            tid = ::gettid();
+            const int fd = Socket(true);
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (fd >= 0) peers_.push_back(fd);
+        });
+        while (!tid)
+            std::this_thread::yield();
+        ThreadWaitingToConnect(tid, 2000);
     }
-    running_ = false;
+}
+
+// A peer that has sent half a request, or -1 (errno says why); one that waits for a place in a full
+// queue gives up after a while.
+int Flood::Socket(bool wait) const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (wait ? 0 : SOCK_NONBLOCK), 0);
+    if (fd < 0) return -1;
+    const timeval limit{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    ::send(fd, "activ", 5, MSG_NOSIGNAL);
+    return fd;
+}
+
+namespace {
+bool InConnect(const QString& task, int withinMs) {
+    QElapsedTimer clock;
+    clock.start();
+    const QString number = QString::number(SYS_connect);
+    do {
+        QFile account(task + QStringLiteral("/syscall"));
+        if (account.open(QIODevice::ReadOnly) &&
+            QString::fromLatin1(account.readAll()).section(' ', 0, 0) == number)
+            return true;
+        QThread::msleep(2);
+    } while (clock.elapsed() < withinMs);
+    return false;
+}
+} // namespace
+
+bool WaitingToConnect(qint64 pid, int withinMs) {
+    return InConnect(QStringLiteral("/proc/%1").arg(pid), withinMs);
+}
+
+bool ThreadWaitingToConnect(qint64 tid, int withinMs) {
+    return InConnect(QStringLiteral("/proc/self/task/%1").arg(tid), withinMs);
 }
 
 StandardError::StandardError() {

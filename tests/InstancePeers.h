@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
-#include <atomic>
+#include <mutex>
 #include <sys/un.h>
 #include <thread>
 #include <vector>
@@ -25,25 +25,34 @@ int OpenDescriptors(qint64 pid);
 // The permission bits of the item (not of what a link leads to) in octal, or "missing".
 QString ModeOf(const QString& path);
 
-// Peers of the one-instance socket that each send half a request and then hold their place, coming
-// from a thread of their own for as long as they live: they fill the socket's queue first, and then
-// take each place that the instance frees as soon as they can, as a flood of connections does.
+// Peers of the one-instance socket that each send half a request and then hold their place. The
+// first fill the socket's queue; those that Follow() starts wait for a place as a later launch does
+// (in the system's order of arrival), so each place that the instance frees is taken at once, before
+// anyone who only tries again now and then.
 class Flood {
 public:
     // Returns once the queue is full (or the peers could not connect at all: Full() says).
     explicit Flood(const QString& socketPath);
+    // Waits for the connections that are under way (the instance takes them, or hangs up).
     ~Flood();
     bool Full() const { return full_; }
+    // Starts `count` more peers, and returns once each waits for its place.
+    void Follow(int count);
 
 private:
-    void Run();
+    int Socket(bool wait) const;
 
     sockaddr_un address_{};
+    bool full_ = false;
+    std::mutex mutex_;
     std::vector<int> peers_;
-    std::atomic<bool> running_{true};
-    std::atomic<bool> full_{false};
-    std::thread thread_;
+    std::vector<std::thread> followers_;
 };
+
+// Whether the process, or the thread of this process, waits in a connect() (to a full queue) within
+// the time.
+bool WaitingToConnect(qint64 pid, int withinMs);
+bool ThreadWaitingToConnect(qint64 tid, int withinMs);
 
 // What this process writes on its standard error while one lives.
 class StandardError {

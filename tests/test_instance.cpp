@@ -268,12 +268,22 @@ private slots:
         }
         std::optional<Flood> flood;
         if (crowd == "flood") {
+            // The instance is stopped while the peers and the launch line up, so that they come in a
+            // known order: peers that fill the queue, the launch, and more peers behind it, enough to
+            // take every place freed for longer than the launch's wait.
+            QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
             flood.emplace(SocketPathFor("Trevindo"));
             QVERIFY(flood->Full());
         }
 
         QProcess second;
         second.start(kProgram, {});
+        if (flood) {
+            QVERIFY(second.waitForStarted());
+            WaitingToConnect(second.processId(), 3000); // or has had the time to try
+            flood->Follow(6 * SingleInstance::kMaxPeers);
+            QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
+        }
         QVERIFY(second.waitForFinished(10000));
         flood.reset();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
