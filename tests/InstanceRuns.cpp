@@ -1,6 +1,7 @@
 #include "InstanceRuns.h"
 
 #include "app/Program.h"
+#include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "resources/MenuBars.h"
 #include "windows/lists/Window1b.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +114,47 @@ int RunBringBack(int argc, char** argv) {
     });
 }
 
+// Run as "--quit <way>", the test program is an instance of the program that ticks "Confirm deletion
+// for Open" (line 6 of the preferences) and then quits by the way named: "File > Quit", "main window
+// closed" (by the program), "window system closes the main window", "QCoreApplication::quit"; or, for
+// "SIGTERM" and "SIGHUP", waits for the test to send that signal, with the main window in front or,
+// when the way ends in ", Preferences window", the Preferences window in its place. It logs "ready"
+// and its process id once it is up, each message box as "box" and its text (line ends as "|"), and
+// "end" and its exit status.
+int RunQuit(int argc, char** argv) {
+    const QString way = QString::fromLatin1(argv[2]);
+    MessageBox::SetHandler([](const DialogText& text) {
+        Log("box " + QString(text.message).replace('\n', '|'));
+        return QString();
+    });
+    const int status = Program::Main(argc, argv, [way] {
+        WindowP().CheckBoxA3->setChecked(true);
+        if (way.endsWith(", Preferences window")) Window1().PrefButton1->click();
+        Log(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
+        if (way == "File > Quit") {
+            // Chosen from the menu bar of the main window, in front.
+            Window1().activateWindow();
+            auto* poll = new QTimer(&Window1());
+            QObject::connect(poll, &QTimer::timeout, [poll] {
+                if (QApplication::activeWindow() != &Window1()) return;
+                poll->stop();
+                MenuItem(QStringLiteral("FileQuit"))->trigger();
+            });
+            poll->start(20);
+        }
+        QTimer::singleShot(0, [way] {
+            if (way == "main window closed")
+                Window1().close();
+            else if (way == "window system closes the main window")
+                Window1().windowHandle()->close();
+            else if (way == "QCoreApplication::quit")
+                QCoreApplication::quit();
+        });
+    });
+    Log(QStringLiteral("end %1").arg(status));
+    return status;
+}
+
 // Run as "--crowded", the test program holds a one-instance lock and answers on its socket while
 // every descriptor it may open is in use, so that no connection can be accepted: a peer that connects
 // then waits in the queue. It prints the processor time it used in that second of its event loop,
@@ -170,6 +213,7 @@ std::optional<int> Run(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], "--instance") == 0) return RunInstance(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "--bring-back") == 0) return RunBringBack(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--crowded") == 0) return RunCrowded(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--quit") == 0) return RunQuit(argc, argv);
     return std::nullopt;
 }
 

@@ -8,6 +8,8 @@
 //   --instance              the relaunch: the first instance restarts itself through Preferences
 //   --bring-back <window>   an instance whose windows are minimised, waiting to be brought back
 //   --crowded               a lock holder with every descriptor in use
+//   --quit <way>            an instance with an option changed, quitting the way named (or, for a
+//                           way that names a signal, waiting to be sent it)
 namespace InstanceRuns {
 // The child's exit status when the arguments name one of these lives; nothing otherwise.
 std::optional<int> Run(int argc, char** argv);

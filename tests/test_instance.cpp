@@ -1,9 +1,11 @@
 // One running instance and the relaunch, with real processes: a second launch of the built program
 // handing over to a running one, the one-instance lock and socket, the runtime folder they live in,
-// what a launch says when it cannot take the lock, and the bundle's relaunch helper.
+// what a launch says when it cannot take the lock, how the program quits (asked by the user, by Qt or
+// by a signal), and the bundle's relaunch helper.
 
 #include "TestKit.h"
 
+#include "InstancePeers.h"
 #include "InstanceRuns.h"
 
 #include "app/Program.h"
@@ -22,11 +24,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
+#include <csignal>
 #include <sys/stat.h>
-#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -37,43 +37,6 @@ namespace {
 const QString kBundle = QStringLiteral(TREVINDO_BUNDLE);
 const QString kProgram = kBundle + "/Contents/MacOS/Trevindo";
 const QString kHelper = kBundle + "/Contents/Resources/Relaunch.app/Contents/MacOS/Relaunch";
-
-QString SocketPathFor(const QString& name) {
-    QString path = SingleInstance::LockPathFor(name);
-    path.chop(QStringLiteral(".lock").size());
-    return path + ".socket";
-}
-
-// A client of the one-instance socket that connects and then says nothing; -1 when it cannot connect.
-int ConnectSilently(const QString& socketPath) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(socketPath);
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
-// Whether the other end hung up within the time: the next read finds the end of the stream.
-bool HungUpOn(int fd, int withinMs) {
-    pollfd watched{fd, POLLIN, 0};
-    if (::poll(&watched, 1, withinMs) != 1) return false;
-    char byte;
-    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
-}
-
-int OpenDescriptors(qint64 pid) {
-    return int(
-        QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
-}
-
-QString ModeOf(const QString& path) {
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return QStringLiteral("missing");
-    return QString::number(info.st_mode & 07777, 8);
-}
 
 } // namespace
 
@@ -104,6 +67,71 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
         QVERIFY(first.waitForFinished(5000));
+    }
+
+    // However the quit begins (the user's File > Quit, the main window closed by the program or by the
+    // window system, Qt asked to quit, SIGTERM or SIGHUP as when the session ends or at `kill`), the
+    // program writes its preferences, frees its lock and socket and ends with status 0. A preferences
+    // file that the user froze (read-only) is left as it was; the program says so in a box and ends
+    // with status 1, again whichever way the quit began.
+    void quitWritesThePreferencesAndFreesTheLock_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("frozen");
+        for (const char* way : {"File > Quit", "main window closed", "window system closes the main window",
+                                "QCoreApplication::quit", "SIGTERM", "SIGHUP", "SIGTERM, Preferences window"})
+            for (const bool frozen : {false, true})
+                QTest::addRow("%s%s", way, frozen ? ", frozen preferences" : "") << QString(way) << frozen;
+    }
+    void quitWritesThePreferencesAndFreesTheLock() {
+        QFETCH(QString, way);
+        QFETCH(bool, frozen);
+        Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path("instance.txt").toUtf8());
+        const auto lines = [&home] {
+            return QString::fromUtf8(home.ReadFile(home.Path("instance.txt")))
+                .split('\n', Qt::SkipEmptyParts);
+        };
+        const QByteArray before = "100\n200\n\n\n\n0\n\n\n\n\n\n\n\n";
+        home.WritePreferences(before);
+        if (frozen)
+            QVERIFY(QFile::setPermissions(home.PreferencesFile(),
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QProcess instance;
+        instance.start(QCoreApplication::applicationFilePath(), {"--quit", way});
+        QVERIFY(instance.waitForStarted());
+        const qint64 pid = instance.processId();
+        const auto stop = qScopeGuard([&instance] {
+            instance.kill();
+            instance.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!lines().isEmpty(), 15000);
+        QCOMPARE(lines()[0], "ready " + QString::number(pid));
+        if (way.startsWith("SIG")) {
+            QVERIFY(QFile::exists(SingleInstance::LockPathFor("Trevindo")));
+            QCOMPARE(::kill(pid_t(pid), way.startsWith("SIGTERM") ? SIGTERM : SIGHUP), 0);
+        }
+        // It may have ended already: the wait for its log line ran the event loop.
+        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(15000));
+        QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
+        const int status = frozen ? 1 : 0;
+        QCOMPARE(instance.exitCode(), status);
+        QStringList expected;
+        if (frozen)
+            expected << "box The preferences could not be saved in \"Preferences.txt\".||" +
+                            home.SettingsFolder();
+        expected << "end " + QString::number(status);
+        QCOMPARE(lines().mid(1), expected);
+        const QByteArray now = home.ReadFile(home.PreferencesFile());
+        if (frozen) {
+            QCOMPARE(now, before);
+            QCOMPARE(ModeOf(home.PreferencesFile()), QString("444"));
+        } else {
+            const QList<QByteArray> written = now.split('\n');
+            QCOMPARE(written.size(), 14);
+            QCOMPARE(written[5], QByteArray("1")); // the option ticked before the quit
+        }
+        QVERIFY(!QFile::exists(SingleInstance::LockPathFor("Trevindo")));
+        QVERIFY(!QFile::exists(SocketPathFor("Trevindo")));
     }
 
     // The running instance brings its front window forward when a later launch asks: the main window,
@@ -174,29 +202,38 @@ private slots:
 
     // A second launch brings back the program's window in front, minimised or not: un-minimised,
     // raised and active, with the windows behind it un-minimised too. Peers that connect and say
-    // nothing take only a few places at a time and are hung up on, so the launch still gets through.
+    // nothing take only a few places at a time and are hung up on, so the launch still gets through;
+    // so it does behind a flood of peers that fill the queue and take every place freed as soon as
+    // they can: the launch waits for its place, in turn. It ends once the first instance answered.
     // The first instance then quits in order and leaves neither its lock nor its socket behind.
     void secondLaunchBringsBackTheFrontWindow_data() {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<int>("silentPeers");
+        QTest::addColumn<QString>("crowd"); // "silent": peers that say nothing; "flood": see Flood
         QTest::addColumn<QString>("expected");
         const QString main = "active=Window1 Window1=normal WindowP=hidden AboutWindow=none editor=none";
-        QTest::newRow("main window") << "main" << 0 << main;
-        QTest::newRow("main window, behind silent peers") << "main" << 2 * SingleInstance::kMaxPeers << main;
+        QTest::newRow("main window") << "main"
+                                     << "" << main;
+        QTest::newRow("main window, behind silent peers") << "main"
+                                                          << "silent" << main;
+        QTest::newRow("main window, behind a flood of half requests") << "main"
+                                                                      << "flood" << main;
         QTest::newRow("Preferences window")
-            << "preferences" << 0
+            << "preferences"
+            << ""
             << "active=WindowP Window1=hidden WindowP=normal AboutWindow=none editor=none";
         QTest::newRow("About window")
-            << "about" << 0
+            << "about"
+            << ""
             << "active=AboutWindow Window1=normal WindowP=hidden AboutWindow=normal "
                "editor=none";
-        QTest::newRow("URL editor") << "editor" << 0
+        QTest::newRow("URL editor") << "editor"
+                                    << ""
                                     << "active=Window1b Window1=normal WindowP=hidden AboutWindow=none "
                                        "editor=normal";
     }
     void secondLaunchBringsBackTheFrontWindow() {
         QFETCH(QString, window);
-        QFETCH(int, silentPeers);
+        QFETCH(QString, crowd);
         QFETCH(QString, expected);
         Home home;
         ScopedVariable log("TREVINDO_TEST_LOG", home.Path("instance.txt").toUtf8());
@@ -221,18 +258,34 @@ private slots:
                 ::close(fd);
         });
         const int descriptors = OpenDescriptors(first.processId());
-        for (int i = 0; i < silentPeers; ++i) {
-            peers.push_back(ConnectSilently(SocketPathFor("Trevindo")));
-            QVERIFY(peers.back() >= 0);
-        }
-        if (silentPeers > 0) {
+        if (crowd == "silent") {
+            for (int i = 0; i < 2 * SingleInstance::kMaxPeers; ++i) {
+                peers.push_back(ConnectSilently(SocketPathFor("Trevindo")));
+                QVERIFY(peers.back() >= 0);
+            }
             QTest::qWait(300);
             QVERIFY(OpenDescriptors(first.processId()) - descriptors <= SingleInstance::kMaxPeers);
+        }
+        std::optional<Flood> flood;
+        if (crowd == "flood") {
+            // The instance is stopped while the peers and the launch line up, so that they come in a
+            // known order: peers that fill the queue, the launch, and more peers behind it, enough to
+            // take every place freed for longer than the launch's wait.
+            QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+            flood.emplace(SocketPathFor("Trevindo"));
+            QVERIFY(flood->Full());
         }
 
         QProcess second;
         second.start(kProgram, {});
+        if (flood) {
+            QVERIFY(second.waitForStarted());
+            WaitingToConnect(second.processId(), 3000); // or has had the time to try
+            flood->Follow(6 * SingleInstance::kMaxPeers);
+            QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
+        }
         QVERIFY(second.waitForFinished(10000));
+        flood.reset();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         for (int fd : peers)
@@ -261,37 +314,56 @@ private slots:
     }
 
     // Without XDG_RUNTIME_DIR, or with one open to others, the lock and the socket go into a folder of
-    // the user's own in the temporary folder, made private; the lock file is private whatever the
-    // umask. A folder of that name that someone made first is used only when it is a real folder, the
-    // user's own and closed to others; otherwise nothing is made in it and the reason is given.
+    // the user's own cache folder (XDG_CACHE_HOME, else ~/.cache), made private with any folder it
+    // needs; the lock file is private whatever the umask, and the relaunch helper is told the same
+    // lock file. What another user made in the temporary folder (where the folder once was) is not in
+    // the way. A folder of that name that someone made first is used only when it is a real folder,
+    // the user's own and closed to others; otherwise nothing is made in it and the reason is given.
     void runtimeFolderOfOurOwn_data() {
         QTest::addColumn<QString>("given");   // XDG_RUNTIME_DIR: "" unset, "open" a folder open to all
-        QTest::addColumn<QString>("premade"); // what the temporary folder holds under the name
+        QTest::addColumn<QString>("cache");   // "given" XDG_CACHE_HOME, "home" ~/.cache, both not there yet
+        QTest::addColumn<QString>("premade"); // what the cache folder holds under the name
         QTest::addColumn<QString>("problem"); // why it is refused; empty when it is used
         QTest::newRow("made anew") << ""
+                                   << "given"
                                    << ""
                                    << "";
+        QTest::newRow("made anew in ~/.cache") << ""
+                                               << "home"
+                                               << ""
+                                               << "";
         QTest::newRow("ours from before") << ""
+                                          << "given"
                                           << "private"
                                           << "";
         QTest::newRow("XDG_RUNTIME_DIR open to others") << "open"
+                                                        << "given"
                                                         << ""
                                                         << "";
+        QTest::newRow("another user's folder in the temporary folder") << ""
+                                                                       << "given"
+                                                                       << "squatter"
+                                                                       << "";
         QTest::newRow("open to others") << ""
+                                        << "given"
                                         << "open"
                                         << "others have access to it (mode 0755)";
         QTest::newRow("a link") << ""
+                                << "given"
                                 << "link"
                                 << "it is a link";
         QTest::newRow("a file") << ""
+                                << "given"
                                 << "file"
                                 << "it is not a folder";
         QTest::newRow("another user's") << ""
+                                        << "given"
                                         << "foreign"
                                         << "it belongs to another user";
     }
     void runtimeFolderOfOurOwn() {
         QFETCH(QString, given);
+        QFETCH(QString, cache);
         QFETCH(QString, premade);
         QFETCH(QString, problem);
         if (premade == "foreign" && ::geteuid() != 0) QSKIP("only root can give a folder to another user");
@@ -302,18 +374,30 @@ private slots:
         QVERIFY(QDir().mkpath(open));
         QVERIFY(::chmod(QFile::encodeName(open).constData(), 0755) == 0);
         ScopedVariable runtime("XDG_RUNTIME_DIR", given.isEmpty() ? QByteArray() : open.toUtf8());
-        const QString folder = tmp + "/Trevindo-" + QString::number(::geteuid());
+        QVERIFY(QDir().mkpath(tmp + "/home"));
+        ScopedVariable homeFolder("HOME", (tmp + "/home").toUtf8());
+        const QString cacheFolder = cache == "home" ? tmp + "/home/.cache" : tmp + "/cache/of/mine";
+        ScopedVariable cacheHome("XDG_CACHE_HOME", cache == "home" ? QByteArray() : cacheFolder.toUtf8());
+        const QString folder = cacheFolder + "/Trevindo-runtime";
         const QString elsewhere = tmp + "/elsewhere";
         QVERIFY(QDir().mkpath(elsewhere));
         QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (premade == "private" || premade == "open" || premade == "foreign") {
+        if (premade == "squatter") {
+            // Where the folder was made before: open to all, and another user's where that can be.
+            const QByteArray squatter = QFile::encodeName(tmp + "/Trevindo-" + QString::number(::geteuid()));
+            QVERIFY(QDir().mkpath(QFile::decodeName(squatter)));
+            QVERIFY(::chmod(squatter.constData(), 0777) == 0);
+            if (::geteuid() == 0) QVERIFY(::chown(squatter.constData(), 65534, 65534) == 0);
+        } else if (premade == "private" || premade == "open" || premade == "foreign") {
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(::chmod(QFile::encodeName(folder).constData(), premade == "open" ? 0755 : 0700) == 0);
             if (premade == "foreign")
                 QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
         } else if (premade == "link") {
+            QVERIFY(QDir().mkpath(cacheFolder));
             QVERIFY(QFile::link(elsewhere, folder));
         } else if (premade == "file") {
+            QVERIFY(QDir().mkpath(cacheFolder));
             QFile file(folder);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
@@ -325,9 +409,11 @@ private slots:
         if (problem.isEmpty()) {
             QVERIFY2(claimed, qPrintable(instance.Error()));
             QCOMPARE(QFileInfo(instance.LockPath()).absolutePath(), folder);
+            QCOMPARE(SingleInstance::LockPathFor("Probe"), instance.LockPath());
             QCOMPARE(ModeOf(folder), QString("700"));
             QCOMPARE(QFileInfo(folder).ownerId(), uint(::geteuid()));
             QCOMPARE(ModeOf(instance.LockPath()), QString("600"));
+            if (premade.isEmpty()) QCOMPARE(ModeOf(cacheFolder), QString("700"));
             QVERIFY(QDir(open).isEmpty());
         } else {
             QVERIFY(!claimed);
@@ -339,14 +425,15 @@ private slots:
     }
 
     // A launch that cannot take the lock says why, on its standard error and in a message box, and
-    // ends with status 1: a lock held by an instance that does not answer, after the wait; a lock file
-    // that cannot be made, or a runtime folder that may not be used, at once and with the real cause.
+    // ends with status 1: a lock held by an instance that does not answer (its socket gone, or the
+    // instance stopped: the request is queued but never taken), after the wait; a lock file that
+    // cannot be made, or a runtime folder that may not be used, at once and with the real cause.
     void startWithoutTheLock_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message"); // with <lock> the lock file, <folder> the runtime folder
-        QTest::newRow("held, nobody answers")
-            << "held"
-            << "Trevindo is already running (<lock> is held) but does not answer.";
+        const QString notAnswering = "Trevindo is already running (<lock> is held) but does not answer.";
+        QTest::newRow("held, nobody answers") << "held" << notAnswering;
+        QTest::newRow("held by a stopped instance") << "stopped" << notAnswering;
         QTest::newRow("the lock file is a folder")
             << "folder"
             << "Trevindo cannot start: the lock file <lock> could not be made (Is a directory).";
@@ -364,36 +451,55 @@ private slots:
         Home home;
         QTemporaryDir temporary;
         const QString tmp = QDir(temporary.path()).canonicalPath();
-        ScopedVariable tmpdir("TMPDIR", tmp.toUtf8());
+        ScopedVariable cache("XDG_CACHE_HOME", (tmp + "/cache").toUtf8());
         const QString run = tmp + "/run";
         QVERIFY(QDir().mkpath(run));
         QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ScopedVariable runtime("XDG_RUNTIME_DIR", situation == "link" ? QByteArray() : run.toUtf8());
-        const QString folder = tmp + "/Trevindo-" + QString::number(::geteuid());
+        const QString folder = tmp + "/cache/Trevindo-runtime";
         std::optional<SingleInstance> holder;
+        QProcess stopped;
+        const auto resume = qScopeGuard([&stopped] {
+            if (stopped.state() == QProcess::NotRunning) return;
+            ::kill(pid_t(stopped.processId()), SIGCONT);
+            stopped.kill();
+            stopped.waitForFinished();
+        });
         if (situation == "held") {
             holder.emplace("Trevindo");
             QVERIFY(holder->Claim());
             holder->StopAnswering();
+        } else if (situation == "stopped") {
+            stopped.start(kProgram, {});
+            QVERIFY(stopped.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), 10000); // up and running
+            QVERIFY(QFile::exists(run + "/Trevindo.socket"));
+            QCOMPARE(::kill(pid_t(stopped.processId()), SIGSTOP), 0);
         } else if (situation == "folder") {
             QVERIFY(QDir().mkpath(run + "/Trevindo.lock"));
         } else if (situation == "read-only") {
             QFile::setPermissions(run, QFile::ReadOwner | QFile::ExeOwner);
         } else {
+            QVERIFY(QDir().mkpath(tmp + "/cache"));
             QVERIFY(QFile::link(run, folder));
         }
 
         Dialogs dialogs;
-        Program::SetHandOverWait(situation == "held" ? 300 : 5000);
+        const bool waits = situation == "held" || situation == "stopped";
+        Program::SetHandOverWait(waits ? 1000 : 5000);
         const auto wait = qScopeGuard([] { Program::SetHandOverWait(5000); });
         char name[] = "Trevindo";
         char* argv[] = {name, nullptr};
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(Program::Main(1, argv), 1);
-        QCOMPARE(dialogs.Messages(),
-                 QStringList{message.replace("<lock>", run + "/Trevindo.lock").replace("<folder>", folder)});
-        if (situation != "held") QVERIFY2(clock.elapsed() < 2500, "it waited for an answer");
+        StandardError standardError;
+        const int status = Program::Main(1, argv);
+        const QStringList said = standardError.Lines();
+        QCOMPARE(status, 1);
+        message.replace("<lock>", run + "/Trevindo.lock").replace("<folder>", folder);
+        QCOMPARE(dialogs.Messages(), QStringList{message});
+        QVERIFY2(said.contains(message), qPrintable(said.join('\n')));
+        if (!waits) QVERIFY2(clock.elapsed() < 2500, "it waited for an answer");
     }
 
     // The first claim holds the lock and listens; a second finds it taken and hands over, which
@@ -407,11 +513,14 @@ private slots:
 
         SingleInstance second("Probe");
         QVERIFY(!second.Claim());
-        // The request is answered by the first's event loop, which the spy's wait runs.
-        bool delivered = false;
-        QTimer::singleShot(0, &second, [&] { delivered = second.HandOver(2000); });
+        // The request is answered by the first's event loop, which the spy's wait runs, while the
+        // second waits for the answer on a thread of its own; it has its answer only once the first
+        // was activated.
+        std::atomic<int> delivered = -1;
+        std::thread asking([&] { delivered = second.HandOver(3000); });
+        const auto joining = qScopeGuard([&asking] { asking.join(); });
         QVERIFY(activated.wait(3000));
-        QTRY_VERIFY(delivered);
+        QTRY_COMPARE(delivered.load(), 1);
         QCOMPARE(activated.count(), 1);
 
         first.reset();

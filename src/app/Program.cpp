@@ -1,10 +1,12 @@
 #include "app/Program.h"
 
 #include "app/Startup.h"
+#include "core/App.h"
 #include "core/BuildSettings.h"
 #include "core/Lifetime.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramSelf.h"
+#include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "resources/Pictures.h"
 #include "windows/main/Window1.h"
@@ -65,6 +67,14 @@ void Complain(const QString& text, int& argc, char* argv[]) {
 
 int gHandOverWaitMs = 5000;
 
+// SIGTERM and SIGHUP quit as the user's Quit does: the main window's close handler writes the
+// preferences and quits, whether the main window shows or the Preferences window stands in its place.
+// A quit under way (File > Quit done, or the main window closing with the box about its preferences
+// open) is left to go on.
+void QuitAsTheUserDoes() {
+    if (!App().Quitting()) Window1().close();
+}
+
 } // namespace
 
 namespace Program {
@@ -116,6 +126,9 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     QApplication application(argc, argv);
     instance.Answer();
     QObject::connect(&instance, &SingleInstance::Activated, &application, &BringToFront);
+    // Caught from now on; one that comes during start-up quits once start-up is done.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::Received, &application, &QuitAsTheUserDoes);
     // The font database loads at the first text measured, and that takes a while: it loads meanwhile
     // on another thread (the database is shared and locked), as does the start view's picture.
     std::jthread fonts([] { QFontMetrics(QApplication::font()).horizontalAdvance(u'x'); });
@@ -129,7 +142,11 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
         status = *failed;
     } else {
         if (started) started();
-        status = QApplication::exec();
+        quitSignals.Watch();
+        QApplication::exec();
+        // Decided here whichever way the quit began: the program's own Quit, its main window closed,
+        // a signal, or Qt's own quit (which returns 0 whatever the preferences' write did).
+        status = App().ExitStatus();
     }
     // A later launch meanwhile waits for the lock and then starts anew, rather than reaching windows
     // that are being taken down.

@@ -5,8 +5,10 @@
 // The program from its entry to its end.
 namespace Program {
 
-// One running instance (a later launch hands over to it and ends with status 0), start-up, the event
-// loop, and the teardown; the one-instance lock is freed last, after the preferences were written.
+// One running instance (a later launch hands over to it and ends with status 0 once it answered),
+// start-up, the event loop, and the teardown; the one-instance lock is freed last, after the
+// preferences were written. SIGTERM and SIGHUP quit as the user's Quit does. The exit status is 1 when
+// the last write of the preferences failed, however the quit began.
 // A launch that finds the lock held and nobody answering, or that cannot take the lock at all, says
 // so on its standard error and in a message box and ends with status 1.
 // `started` runs once start-up has succeeded, before the event loop: tests drive real instances

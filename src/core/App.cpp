@@ -26,8 +26,8 @@ class App& App() {
 
 void App::Event_Close() {
     // Nothing is saved here: the main window writes the preferences when it closes, and shows a
-    // message when it could not.
-    Quit(preferencesUnsaved ? 1 : 0);
+    // message when it could not (the exit status then says so too).
+    Quit(0);
 }
 
 void App::Event_NewDocument() {}
@@ -43,7 +43,7 @@ void App::Quit(int status) {
     // Outside a running event loop (start-up failed before it began, or a test drives the program
     // without one) there is nothing to leave; Qt would otherwise keep the request and make every later
     // event loop of the process return at once.
-    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(status);
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(ExitStatus());
 }
 
 bool App::Event_Open() {

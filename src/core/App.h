@@ -47,9 +47,12 @@ public:
     void DisplayDatabaseError2(bool rollback);
 
     // Set once the program is quitting, after start-up failed or when the application's Close handler
-    // ran: it quits with this status and writes the preferences no more.
+    // ran: it writes the preferences no more.
     bool Quitting() const { return quitting_; }
-    int ExitStatus() const { return exitStatus_; }
+    // The program's exit status, whichever way the quit began (its own Close handler, or Qt when the
+    // last window closed or someone asked it to quit): a start-up failure's, else 1 while the last
+    // write of the preferences failed, else 0.
+    int ExitStatus() const { return exitStatus_ != 0 ? exitStatus_ : preferencesUnsaved ? 1 : 0; }
 
 private:
     void ReadSettings();

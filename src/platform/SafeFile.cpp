@@ -17,7 +17,8 @@ namespace {
 // Where the text goes: the file itself, or the file that a link leads to.
 struct Target {
     QByteArray path;
-    mode_t mode = 0600; // that of the file replaced; the user's alone for a new one
+    mode_t mode = 0600;   // that of the file replaced; the user's alone for a new one
+    bool mayWrite = true; // false for a file there that the user may not write
 };
 
 Target Resolve(const QByteArray& path) {
@@ -34,7 +35,14 @@ Target Resolve(const QByteArray& path) {
         std::free(resolved);
         st = followed;
     }
-    if (S_ISREG(st.st_mode)) target.mode = st.st_mode & 0777;
+    if (S_ISREG(st.st_mode)) {
+        target.mode = st.st_mode & 0777;
+        // The rename needs only the folder's permission: a file that the user may not write (another
+        // user's, or one made read-only to keep it as it is) would otherwise be replaced behind its
+        // back. One without its owner's write permission is left alone even by the superuser, whom
+        // the system lets write anything.
+        target.mayWrite = (st.st_mode & S_IWUSR) && ::access(target.path.constData(), W_OK) == 0;
+    }
     return target;
 }
 
@@ -80,6 +88,7 @@ void SyncFolder(const QByteArray& file) {
 
 bool Replace(const QString& path, const QByteArray& bytes) {
     const Target target = Resolve(QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
+    if (!target.mayWrite) return false;
     QByteArray temporary;
     const int fd = OpenTemporary(target.path, &temporary);
     if (fd < 0) return false;

@@ -14,6 +14,7 @@ namespace SafeFile {
 // - A link that leads to a file is followed: that file is replaced and the link stays.
 // - A link to anything else (a device, a pipe, a folder, nothing) is itself replaced by the file.
 // - A file that was there keeps its permissions; a new one is the user's alone.
+// - A file that the user may not write (read-only, or another user's) is left as it is.
 // False when the file was not replaced.
 bool Replace(const QString& path, const QByteArray& bytes);
 

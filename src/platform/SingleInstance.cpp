@@ -12,9 +12,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -43,18 +45,40 @@ struct RuntimeFolder {
     QString problem; // why it may not be used; empty when it may
 };
 
+// Makes the folder and any missing parent, each for the user alone from its first byte; one that is
+// there already is left as it is.
+bool MakeFolders(const QByteArray& path) {
+    if (::mkdir(path.constData(), S_IRWXU) == 0 || errno == EEXIST) return true;
+    if (errno != ENOENT) return false;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0 || !MakeFolders(path.left(slash))) return false;
+    return ::mkdir(path.constData(), S_IRWXU) == 0 || errno == EEXIST;
+}
+
+// The user's own cache folder: XDG_CACHE_HOME where it is an absolute path, else ".cache" in the
+// home folder.
+QString CacheFolder() {
+    const QString given = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (QDir::isAbsolutePath(given)) return QDir::cleanPath(given);
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty())
+        if (const passwd* user = ::getpwuid(::geteuid())) home = QFile::decodeName(user->pw_dir);
+    return QDir::cleanPath(home + QStringLiteral("/.cache"));
+}
+
 // The user's runtime folder: XDG_RUNTIME_DIR where it is set and private, or else a folder of the
-// user's own in the temporary folder, made private from the start. One that is there already is
-// checked, never trusted or changed: another user may have made it first.
+// application's in the user's own cache folder, made private from the start. A shared place (the
+// temporary folder) is never used: another user could make the folder there first and so keep the
+// program from starting. One that is there already is checked, never trusted or changed.
 RuntimeFolder FindRuntimeFolder() {
     const QByteArray given = qgetenv("XDG_RUNTIME_DIR");
     if (!given.isEmpty() && Unfit(given).isEmpty()) return {QFile::decodeName(given), {}};
     QString application = QCoreApplication::applicationName();
     if (application.isEmpty()) application = QStringLiteral("runtime");
-    const QString path = QDir::tempPath() + u'/' + application + u'-' + QString::number(::geteuid());
+    const QString path = CacheFolder() + u'/' + application + QStringLiteral("-runtime");
     const QByteArray folder = QFile::encodeName(path);
     QString problem;
-    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
+    if (!MakeFolders(folder))
         problem = QString::fromLocal8Bit(std::strerror(errno));
     else
         problem = Unfit(folder);
@@ -64,6 +88,8 @@ RuntimeFolder FindRuntimeFolder() {
 }
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
+// What the running instance writes back once its window has come forward.
+const char kAnswer = '\n';
 
 // A stream socket of the Unix domain that no child inherits and that never blocks; -1 on failure.
 int MakeSocket() {
@@ -99,6 +125,25 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
         const int ready = ::poll(&watched, 1, int(qMax(qint64(0), deadline.remainingTime())));
         if (ready > 0) return true;
         if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
+// Connects the socket, waiting by the deadline for a place in the listener's queue where it is full
+// (launches at the same time, or peers that hold their places): the system lets the waiting
+// connections in, in their order of arrival, as the listener takes connections from the queue. A
+// non-blocking connect would be refused at once, and retrying it now and then would let others in
+// first. False when nobody listens or the deadline passed.
+bool ConnectBy(int fd, const sockaddr_un& address, const QDeadlineTimer& deadline) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const auto nonBlocking = qScopeGuard([fd, flags] { ::fcntl(fd, F_SETFL, flags); });
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0) return false; // a time limit of 0 would wait forever
+        const timeval limit{time_t(left / 1000), suseconds_t(left % 1000 * 1000)};
+        if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+        if (errno != EINTR) return false;
     }
 }
 
@@ -201,7 +246,7 @@ bool SingleInstance::Claim() {
     if (!failure) {
         bound_ = true;
         // The socket is the user's alone; nobody can connect between binding and listening.
-        if (::chmod(file.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(server_, 16) != 0)
+        if (::chmod(file.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(server_, kQueue) != 0)
             failure = std::strerror(errno);
     }
     if (failure) {
@@ -271,7 +316,11 @@ void SingleInstance::Serve(int client) {
                 received->append(buffer, n);
                 const qsizetype end = received->indexOf('\n');
                 if (end < 0 && received->size() < 256) continue;
-                if (received->left(end + 1) == kActivate) emit Activated();
+                if (received->left(end + 1) == kActivate) {
+                    emit Activated();
+                    // Only now is the hand-over done: the later launch ends once it reads this.
+                    ::send(client, &kAnswer, 1, MSG_NOSIGNAL);
+                }
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
                 return; // more to come
             }
@@ -283,21 +332,16 @@ void SingleInstance::Serve(int client) {
 }
 
 bool SingleInstance::HandOver(int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
+    return HandOver(QDeadlineTimer(timeoutMs));
+}
+
+bool SingleInstance::HandOver(const QDeadlineTimer& deadline) {
     sockaddr_un address;
     if (!AddressOf(socketPath_, &address)) return false;
     const int fd = MakeSocket();
     if (fd < 0) return false;
     const auto closing = qScopeGuard([fd] { ::close(fd); });
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        // Nobody listens (yet or any more), or the listener's queue is full: the caller tries again.
-        if (errno != EINPROGRESS) return false;
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (!WaitFor(fd, POLLOUT, deadline) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
-            error != 0)
-            return false;
-    }
+    if (!ConnectBy(fd, address, deadline)) return false;
     for (qsizetype sent = 0; sent < kActivate.size();) {
         const ssize_t n =
             ::send(fd, kActivate.constData() + sent, size_t(kActivate.size() - sent), MSG_NOSIGNAL);
@@ -308,24 +352,28 @@ bool SingleInstance::HandOver(int timeoutMs) {
         const bool later = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
         if (!later || !WaitFor(fd, POLLOUT, deadline)) return false;
     }
-    // The running instance hangs up once it has read the request.
+    // A request sent is not yet a request taken: the system queues it even for an instance that is
+    // stopped or hangs. Done only once the instance has answered; a hang-up without the answer (the
+    // instance ending) or silence until the deadline is no hand-over.
     while (WaitFor(fd, POLLIN, deadline)) {
         char byte;
         const ssize_t n = ::recv(fd, &byte, 1, 0);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+        if (n == 1) return byte == kAnswer;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
     }
-    return true;
+    return false;
 }
 
 SingleInstance::Outcome SingleInstance::ClaimOrHandOver(int timeoutMs) {
+    // One deadline for the whole: waiting for a place in the queue, sending, waiting for the answer,
+    // and the retries while the holder is starting or ending.
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (Claim()) return Outcome::Claimed;
         if (!error_.isEmpty()) return Outcome::Failed;
-        if (HandOver(int(qBound(qint64(100), deadline.remainingTime(), qint64(1000)))))
-            return Outcome::HandedOver;
-        // The holder is starting or ending: its socket is not there yet or any more.
+        if (HandOver(deadline)) return Outcome::HandedOver;
         if (deadline.hasExpired()) return Outcome::Unreachable;
-        QThread::msleep(100);
+        // The holder is starting or ending: its socket is not there yet or any more.
+        QThread::msleep(ulong(qBound(qint64(1), deadline.remainingTime(), qint64(100))));
     }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+class QDeadlineTimer;
 class QSocketNotifier;
 class QTimer;
 
@@ -14,10 +15,11 @@ class QTimer;
 // the event loop: Qt's local sockets would bring the network libraries into start-up for a one-line
 // request.
 //
-// The runtime folder is XDG_RUNTIME_DIR, or, where that is missing or not private, a folder of the
-// user's own in the temporary folder ("<application>-<user id>"). Either is used only when it is a real
-// folder (not a link), owned by the user and closed to everyone else: in a folder that another user
-// can write to, that user could hold the lock and keep the program from starting.
+// The runtime folder is XDG_RUNTIME_DIR, or, where that is missing or not private, a folder in the
+// user's own cache folder ("<application>-runtime" in XDG_CACHE_HOME or ~/.cache), never in a place
+// shared with other users. Either is used only when it is a real folder (not a link), owned by the user
+// and closed to everyone else: in a folder that another user can write to, that user could hold the
+// lock and keep the program from starting.
 //
 // The lock is an advisory lock on the open lock file, so the system frees it when the holder ends in
 // whatever way; the file itself is removed by a holder that ends in order.
@@ -41,13 +43,15 @@ public:
     void Answer();
     // Stops answering and removes the socket file; the lock stays held until this object ends.
     void StopAnswering();
-    // Asks the instance that holds the lock to come to the front. True when the request was
-    // delivered within the time limit.
+    // Asks the instance that holds the lock to come to the front: waits for a place in its queue, sends
+    // the request and waits for the answer that the instance gives once it has come forward, all
+    // within the time limit. True when it answered.
     bool HandOver(int timeoutMs = 3000);
     enum class Outcome { Claimed, HandedOver, Unreachable, Failed };
     // Claims, or hands over to the running instance, retrying for a while when the holder is just
-    // starting or ending. Unreachable: the lock stayed taken and nobody answered in time. Failed: the
-    // lock could not be taken at all (Error() says why); nothing was waited for.
+    // starting or ending; everything within the one time limit. Unreachable: the lock stayed taken and
+    // nobody answered in time (a stopped or hung instance). Failed: the lock could not be taken at all
+    // (Error() says why); nothing was waited for.
     Outcome ClaimOrHandOver(int timeoutMs = 5000);
 
     // The lock file of the instance of that name, for whoever waits for it to be freed.
@@ -55,6 +59,10 @@ public:
 
     // At most this many later launches are served at a time; the others wait in the socket's queue.
     static constexpr int kMaxPeers = 4;
+    // The queue holds about this many more, and a launch beyond them waits for a place. Short, so that
+    // peers that hold their places without asking (each hung up on after kPeerTimeoutMs) are through
+    // within a few of those timeouts: a launch waiting behind them is still answered within its wait.
+    static constexpr int kQueue = kMaxPeers;
     // A peer that has not sent its whole request by then is hung up on.
     static constexpr int kPeerTimeoutMs = 1000;
     // After a failed accept (no descriptor or memory left) the socket is left alone for this long.
@@ -69,6 +77,7 @@ signals:
     void Activated();
 
 private:
+    bool HandOver(const QDeadlineTimer& deadline);
     void Accept();
     void Serve(int client);
     void PeerEnded();

@@ -1,0 +1,156 @@
+#include "InstancePeers.h"
+
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+QString SocketPathFor(const QString& name) {
+    QString path = SingleInstance::LockPathFor(name);
+    path.chop(QStringLiteral(".lock").size());
+    return path + ".socket";
+}
+
+int ConnectSilently(const QString& socketPath) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+bool HungUpOn(int fd, int withinMs) {
+    pollfd watched{fd, POLLIN, 0};
+    if (::poll(&watched, 1, withinMs) != 1) return false;
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+int OpenDescriptors(qint64 pid) {
+    return int(
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+Flood::Flood(const QString& socketPath) {
+    address_.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address_.sun_path, path.constData(), size_t(path.size()));
+    for (;;) {
+        const int fd = Socket(false);
+        if (fd >= 0) {
+            peers_.push_back(fd);
+            continue;
+        }
+        full_ = errno == EAGAIN;
+        break;
+    }
+}
+
+Flood::~Flood() {
+    for (std::thread& follower : followers_)
+        follower.join();
+    for (int fd : peers_)
+        ::close(fd);
+}
+
+void Flood::Follow(int count) {
+    for (int i = 0; i < count; ++i) {
+        std::atomic<qint64> tid = 0;
+        followers_.emplace_back([this, &tid] {
+            tid = ::gettid();
+            const int fd = Socket(true);
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (fd >= 0) peers_.push_back(fd);
+        });
+        while (!tid)
+            std::this_thread::yield();
+        ThreadWaitingToConnect(tid, 2000);
+    }
+}
+
+// A peer that has sent half a request, or -1 (errno says why); one that waits for a place in a full
+// queue gives up after a while.
+int Flood::Socket(bool wait) const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (wait ? 0 : SOCK_NONBLOCK), 0);
+    if (fd < 0) return -1;
+    const timeval limit{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    ::send(fd, "activ", 5, MSG_NOSIGNAL);
+    return fd;
+}
+
+namespace {
+bool InConnect(const QString& task, int withinMs) {
+    QElapsedTimer clock;
+    clock.start();
+    const QString number = QString::number(SYS_connect);
+    do {
+        QFile account(task + QStringLiteral("/syscall"));
+        if (account.open(QIODevice::ReadOnly) &&
+            QString::fromLatin1(account.readAll()).section(' ', 0, 0) == number)
+            return true;
+        QThread::msleep(2);
+    } while (clock.elapsed() < withinMs);
+    return false;
+}
+} // namespace
+
+bool WaitingToConnect(qint64 pid, int withinMs) {
+    return InConnect(QStringLiteral("/proc/%1").arg(pid), withinMs);
+}
+
+bool ThreadWaitingToConnect(qint64 tid, int withinMs) {
+    return InConnect(QStringLiteral("/proc/self/task/%1").arg(tid), withinMs);
+}
+
+StandardError::StandardError() {
+    file_.open();
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(file_.handle(), STDERR_FILENO);
+}
+
+StandardError::~StandardError() {
+    Restore();
+}
+
+QStringList StandardError::Lines() {
+    Restore();
+    file_.seek(0);
+    return QString::fromLocal8Bit(file_.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void StandardError::Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+}
+
+QString ModeOf(const QString& path) {
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return QStringLiteral("missing");
+    return QString::number(info.st_mode & 07777, 8);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// The one-instance tests' helpers on this side of the socket: peers that connect and hold their place,
+// what this process writes on its standard error, and how files and processes stand.
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <mutex>
+#include <sys/un.h>
+#include <thread>
+#include <vector>
+
+// The one-instance socket beside the lock file of that name.
+QString SocketPathFor(const QString& name);
+
+// A client of the one-instance socket that connects and then says nothing; -1 when it cannot connect.
+int ConnectSilently(const QString& socketPath);
+
+// Whether the other end hung up within the time: the next read finds the end of the stream.
+bool HungUpOn(int fd, int withinMs);
+
+int OpenDescriptors(qint64 pid);
+
+// The permission bits of the item (not of what a link leads to) in octal, or "missing".
+QString ModeOf(const QString& path);
+
+// Peers of the one-instance socket that each send half a request and then hold their place. The
+// first fill the socket's queue; those that Follow() starts wait for a place as a later launch does
+// (in the system's order of arrival), so each place that the instance frees is taken at once, before
+// anyone who only tries again now and then.
+class Flood {
+public:
+    // Returns once the queue is full (or the peers could not connect at all: Full() says).
+    explicit Flood(const QString& socketPath);
+    // Waits for the connections that are under way (the instance takes them, or hangs up).
+    ~Flood();
+    bool Full() const { return full_; }
+    // Starts `count` more peers, and returns once each waits for its place.
+    void Follow(int count);
+
+private:
+    int Socket(bool wait) const;
+
+    sockaddr_un address_{};
+    bool full_ = false;
+    std::mutex mutex_;
+    std::vector<int> peers_;
+    std::vector<std::thread> followers_;
+};
+
+// Whether the process, or the thread of this process, waits in a connect() (to a full queue) within
+// the time.
+bool WaitingToConnect(qint64 pid, int withinMs);
+bool ThreadWaitingToConnect(qint64 tid, int withinMs);
+
+// What this process writes on its standard error while one lives.
+class StandardError {
+public:
+    StandardError();
+    ~StandardError();
+    // Ends the capture and gives what was written, line by line.
+    QStringList Lines();
+
+private:
+    void Restore();
+
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
