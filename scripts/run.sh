@@ -12,7 +12,7 @@ shell has none: neither DISPLAY nor WAYLAND_DISPLAY is set. Start it from a term
 desktop (or over "ssh -X").
 
 To run it on a virtual display instead (xvfb-run is in the Debian package xvfb, which
-"bash scripts/deps.sh" installs):
+"bash scripts/deps.sh tests" installs):
 
     xvfb-run -n 99 -s "-screen 0 1280x800x24" bash scripts/run.sh
 

@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs every test (on Qt's offscreen platform: no display needed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh tests
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"

@@ -4,14 +4,15 @@
 # main window back; a second launch brings the main window back from the task bar; closing the main
 # window then quits and writes the preferences.
 #   bash tests/preferences_under_wm.sh <path of the program>
-# Skips (status 77) when xvfb-run, openbox or xdotool is missing; scripts/deps.sh installs them.
+# Skips (status 77) when xvfb-run, openbox or xdotool is missing; "bash scripts/deps.sh tests" installs
+# them.
 set -uo pipefail
 program=$1
 
 if [[ "${2:-}" != --inside ]]; then
     for tool in xvfb-run openbox xdotool; do
         if ! command -v "$tool" >/dev/null; then
-            echo "SKIP: $tool is not installed (bash scripts/deps.sh installs it); the window-manager check did not run"
+            echo "SKIP: $tool is not installed (bash scripts/deps.sh tests installs it); the window-manager check did not run"
             exit 77
         fi
     done
