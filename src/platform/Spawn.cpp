@@ -13,6 +13,24 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TREVINDO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TREVINDO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef TREVINDO_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
+// The code that the child runs before its program starts. It runs on a stack of its own inside our
+// frame, in our memory: AddressSanitizer's instrumentation would mark its frames in the sanitizer's
+// books (which it shares with us) as it enters them and unmark them only on returning, which it never
+// does (it ends in exec or _exit), and our next calls there would be reported as overflows. So no
+// sanitizer instruments it; the C library calls it makes only read those books.
+#define CHILD_CODE __attribute__((no_sanitize("address", "undefined")))
+
 extern char** environ;
 
 namespace {
@@ -66,7 +84,7 @@ struct ChildPlan {
 };
 
 // Reads the 64 signal bits that follow `field` in the kernel's status text.
-bool SignalBits(const char* text, const char* field, uint64_t* bits) {
+CHILD_CODE bool SignalBits(const char* text, const char* field, uint64_t* bits) {
     const size_t length = strlen(field);
     for (const char* line = text; line; line = strchr(line, '\n')) {
         if (*line == '\n') ++line;
@@ -88,7 +106,7 @@ bool SignalBits(const char* text, const char* field, uint64_t* bits) {
 // must never run in the child, on memory it shares with us) and those we ignore (which the program
 // started must not inherit). Read from the kernel's account of the child itself, three system calls
 // where asking about every signal takes sixty-four; every signal where that account cannot be read.
-uint64_t SignalsToReset() {
+CHILD_CODE uint64_t SignalsToReset() {
     char text[4096];
     const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ~uint64_t(0);
@@ -101,12 +119,12 @@ uint64_t SignalsToReset() {
     return bits;
 }
 
-[[noreturn]] void ChildFailed(ChildPlan& plan, int error) {
+[[noreturn]] CHILD_CODE void ChildFailed(ChildPlan& plan, int error) {
     plan.error = error;
     _exit(127);
 }
 
-int ChildMain(void* data) {
+CHILD_CODE int ChildMain(void* data) {
     ChildPlan& plan = *static_cast<ChildPlan*>(data);
     const uint64_t reset = SignalsToReset();
     struct sigaction byDefault = {};
@@ -185,6 +203,9 @@ int Spawn(const QString& program, const QStringList& arguments, Kind kind, int o
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t child = clone(ChildMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
     const int error = child < 0 ? errno : plan.error;
+#ifdef TREVINDO_ADDRESS_SANITIZER
+    ASAN_UNPOISON_MEMORY_REGION(stack, sizeof stack); // should a call of the child's have marked it
+#endif
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (child > 0 && error) // it has ended, having started nothing
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
