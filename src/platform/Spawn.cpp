@@ -13,6 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
 #if defined(__SANITIZE_ADDRESS__)
 #define TREVINDO_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -71,7 +74,8 @@ std::vector<QByteArray> Candidates(const QByteArray& program, bool* searched) {
 }
 
 // What the child does between its creation and its program's start. It shares this process's memory
-// while the thread that made it waits, so it only makes system calls and writes nothing but `error`.
+// while the thread that made it waits (see ChildSharesMemory), so it only makes system calls and
+// writes nothing but `error`.
 struct ChildPlan {
     const char* const* candidates;
     size_t candidateCount;
@@ -81,6 +85,7 @@ struct ChildPlan {
     Kind kind;
     int output;
     int error;
+    int report; // where a child that is a copy of this process tells its error, -1 for one that shares it
 };
 
 // Reads the 64 signal bits that follow `field` in the kernel's status text.
@@ -121,6 +126,9 @@ CHILD_CODE uint64_t SignalsToReset() {
 
 [[noreturn]] CHILD_CODE void ChildFailed(ChildPlan& plan, int error) {
     plan.error = error;
+    if (plan.report >= 0)
+        while (write(plan.report, &error, sizeof error) < 0 && errno == EINTR) {
+        }
     _exit(127);
 }
 
@@ -143,8 +151,10 @@ CHILD_CODE int ChildMain(void* data) {
     if (input < 0 || (input != STDIN_FILENO && dup2(input, STDIN_FILENO) < 0)) ChildFailed(plan, errno);
 #ifdef __GLIBC__
 #if __GLIBC_PREREQ(2, 34)
-    // Descriptors opened without close-on-exec by a library (a database, a socket) stay ours.
-    closefrom(STDERR_FILENO + 1);
+    // Descriptors opened without close-on-exec by a library (a database, a socket) stay ours; the
+    // report closes itself when the program starts.
+    if (plan.report > STDERR_FILENO + 1) close_range(STDERR_FILENO + 1, plan.report - 1, 0);
+    closefrom((plan.report > STDERR_FILENO ? plan.report : STDERR_FILENO) + 1);
 #endif
 #endif
     sigset_t none;
@@ -167,6 +177,42 @@ CHILD_CODE int ChildMain(void* data) {
         }
     }
     ChildFailed(plan, denied ? EACCES : error);
+}
+
+// Whether the child may share this process's memory until its program starts. Valgrind makes such a
+// child a copy of this process, where the error that the child writes never reaches us: under valgrind
+// the child is a copy from the start, which tells its error through a pipe.
+bool ChildSharesMemory() {
+#ifdef RUNNING_ON_VALGRIND
+    return !RUNNING_ON_VALGRIND;
+#else
+    return true;
+#endif
+}
+
+// Starts the child as a copy of this process (fork). It tells a start that failed through a pipe that
+// the start of its program closes. Returns its process id, or -1; `error` is the start's error number.
+pid_t StartCopy(ChildPlan& plan, int* error) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        *error = errno;
+        return -1;
+    }
+    plan.report = report[1];
+    const pid_t child = fork();
+    if (child == 0) ChildMain(&plan);
+    *error = child < 0 ? errno : 0;
+    close(report[1]);
+    if (child > 0) {
+        int told = 0;
+        ssize_t size;
+        do
+            size = read(report[0], &told, sizeof told);
+        while (size < 0 && errno == EINTR);
+        if (size == sizeof told) *error = told;
+    }
+    close(report[0]);
+    return child;
 }
 
 // Room for the child's few calls, with a wide margin (a first call through the dynamic linker saves
@@ -193,19 +239,25 @@ int Spawn(const QString& program, const QStringList& arguments, Kind kind, int o
     std::vector<const char*> paths;
     for (const QByteArray& candidate : candidates)
         paths.push_back(candidate.constData());
-    ChildPlan plan{paths.data(),       paths.size(), searched, argv.Pointers(),
-                   environment.data(), kind,         output,   0};
+    ChildPlan plan{
+        paths.data(), paths.size(), searched, argv.Pointers(), environment.data(), kind, output, 0, -1};
 
-    alignas(16) char stack[kChildStack];
     // No handler of ours may run in the child before it has set them all back.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t child = clone(ChildMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
-    const int error = child < 0 ? errno : plan.error;
+    pid_t child;
+    int error;
+    if (ChildSharesMemory()) {
+        alignas(16) char stack[kChildStack];
+        child = clone(ChildMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+        error = child < 0 ? errno : plan.error;
 #ifdef TREVINDO_ADDRESS_SANITIZER
-    ASAN_UNPOISON_MEMORY_REGION(stack, sizeof stack); // should a call of the child's have marked it
+        ASAN_UNPOISON_MEMORY_REGION(stack, sizeof stack); // should a call of the child's have marked it
 #endif
+    } else {
+        child = StartCopy(plan, &error);
+    }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (child > 0 && error) // it has ended, having started nothing
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {

@@ -21,7 +21,7 @@ enum class Kind {
 // The child shares this process's memory until it starts its program, as with vfork, so that a start
 // costs the same however large this process grows, and it does only what the program needs: the C
 // library's posix_spawn sets every one of the 64 signals apart, a system call each, which made up
-// most of what a start cost beyond the program's own.
+// most of what a start cost beyond the program's own. Under valgrind it is a copy.
 int Spawn(const QString& program, const QStringList& arguments, Kind kind, int output, pid_t* pid,
           const QList<QByteArray>& added = {});
 
