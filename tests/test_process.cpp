@@ -370,6 +370,57 @@ private slots:
         }
     }
 
+    void lateProgramsCleanUp_data() {
+        QTest::addColumn<bool>("waited");       // run as an action (waited for) or on the event loop
+        QTest::addColumn<QByteArray>("script"); // started after it has written its pid
+        QTest::addColumn<bool>("cleansUp");     // whether it has a clean-up that must run
+        // A program of its group that waits with it and, like the program, gets SIGTERM.
+        const QByteArray waiting = "sleep 60 &\necho $! > \"$0.child\"\nwait\n";
+        const QByteArray traps = "trap 'echo done > \"$0.cleaned\"; exit 0' TERM\n" + waiting;
+        const QByteArray ignores = "trap '' TERM\n" + waiting;
+        // It cleans up and ends, but leaves a program of its group that does not end on SIGTERM.
+        const QByteArray leaves = "sh -c 'trap \"\" TERM; exec sleep 60' &\necho $! > \"$0.child\"\n"
+                                  "trap 'echo done > \"$0.cleaned\"; exit 0' TERM\nwait\n";
+        for (const bool waited : {true, false}) {
+            const char* how = waited ? "action, " : "event loop, ";
+            QTest::addRow("%strap TERM", how) << waited << traps << true;
+            QTest::addRow("%signore TERM", how) << waited << ignores << false;
+            QTest::addRow("%sleave one that ignores TERM", how) << waited << leaves << true;
+        }
+    }
+    void lateProgramsCleanUp() {
+        // A program past its time limit is sent SIGTERM with its process group, so that a clean-up
+        // of its own (a half-written file removed) runs; whatever of the group does not end then is
+        // ended by SIGKILL a little later. Nothing is left running, and everything is waited for.
+        QFETCH(bool, waited);
+        QFETCH(QByteArray, script);
+        QFETCH(bool, cleansUp);
+        Stubs stubs;
+        const QString path = stubs.Script(208);
+        MakeFile(path, "#!/bin/sh\necho $$ > \"$0.pid\"\n" + script, true);
+        QTRY_COMPARE(Process::Unwaited(), 0);
+        if (waited) {
+            Process::SetTimeLimits(1s, 1s);
+            ScriptRunner::Run(208);
+            // The action is over only once the program has ended.
+            QCOMPARE(QFile::exists(path + ".cleaned"), cleansUp);
+        } else {
+            Process::Child child;
+            QSignalSpy ended(&child, &Process::Child::Ended);
+            QCOMPARE(child.Start(path, {}, 1s), 0);
+            QVERIFY(ended.wait(20000));
+            QCOMPARE(ended.first().last().toInt(), -1);
+            QVERIFY(!child.Running());
+            if (cleansUp) QTRY_VERIFY(QFile::exists(path + ".cleaned"));
+        }
+        const qint64 program = PidIn(path + ".pid"), left = PidIn(path + ".child");
+        QVERIFY(program > 0 && left > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessRunning(program) && !ProcessRunning(left), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Process::Unwaited(), 0, 20000);
+        QCOMPARE(ZombieChildren(), 0);
+        QCOMPARE(QFile::exists(path + ".cleaned"), cleansUp);
+    }
+
     void detachedProgramDoesNotHoldUp() {
         // A script that leaves a program of its own running, in a session of its own, is done when it
         // ends, even though that program still holds its output open.

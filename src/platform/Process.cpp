@@ -1,7 +1,8 @@
 #include "platform/Process.h"
 
+#include "platform/Spawn.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
@@ -11,211 +12,25 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using Spawning::Kind;
+using Spawning::Spawn;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 milliseconds gActionLimit{30000};
 milliseconds gTextLimit{5000};
-
-// The program and its arguments as the C library takes them; the texts live as long as the object.
-class Argv {
-public:
-    Argv(const QString& program, const QStringList& arguments) {
-        texts_.reserve(size_t(arguments.size()) + 1);
-        texts_.push_back(QFile::encodeName(program));
-        for (const QString& argument : arguments)
-            texts_.push_back(QFile::encodeName(argument));
-        for (QByteArray& text : texts_)
-            pointers_.push_back(text.data());
-        pointers_.push_back(nullptr);
-    }
-    const char* Program() const { return pointers_.front(); }
-    char* const* Pointers() const { return pointers_.data(); }
-
-private:
-    std::vector<QByteArray> texts_;
-    std::vector<char*> pointers_;
-};
-
-enum class Kind {
-    Waited,  // in a process group of its own, so that it can be ended with what it started
-    Unwaited // in a session of its own, as a program started from the desktop
-};
-
-// Where the program may be, in the order tried: the path itself when it has a slash, otherwise each
-// folder of PATH (an empty entry being the current folder), as a shell looks.
-std::vector<QByteArray> Candidates(const QByteArray& program, bool* searched) {
-    *searched = !program.contains('/');
-    if (!*searched) return {program};
-    if (program.isEmpty()) return {};
-    const QByteArray path = qEnvironmentVariableIsSet("PATH") ? qgetenv("PATH") : QByteArray("/bin:/usr/bin");
-    std::vector<QByteArray> candidates;
-    for (const QByteArray& folder : path.split(':'))
-        candidates.push_back(folder.isEmpty() ? program : folder + '/' + program);
-    return candidates;
-}
-
-// What the child does between its creation and its program's start. It shares this process's memory
-// while the thread that made it waits, so it only makes system calls and writes nothing but `error`.
-struct ChildPlan {
-    const char* const* candidates;
-    size_t candidateCount;
-    bool searched;
-    char* const* argv;
-    char* const* environment;
-    Kind kind;
-    int output;
-    int error;
-};
-
-// Reads the 64 signal bits that follow `field` in the kernel's status text.
-bool SignalBits(const char* text, const char* field, uint64_t* bits) {
-    const size_t length = strlen(field);
-    for (const char* line = text; line; line = strchr(line, '\n')) {
-        if (*line == '\n') ++line;
-        if (strncmp(line, field, length) != 0) continue;
-        uint64_t value = 0;
-        int digits = 0;
-        for (const char* c = line + length; digits < 16; ++c, ++digits) {
-            const int digit = *c >= '0' && *c <= '9' ? *c - '0' : *c >= 'a' && *c <= 'f' ? *c - 'a' + 10 : -1;
-            if (digit < 0) break;
-            value = value << 4 | uint64_t(digit);
-        }
-        *bits |= value;
-        return digits == 16;
-    }
-    return false;
-}
-
-// The signals that the child sets back to their default action: those with a handler of ours (which
-// must never run in the child, on memory it shares with us) and those we ignore (which the program
-// started must not inherit). Read from the kernel's account of the child itself, three system calls
-// where asking about every signal takes sixty-four; every signal where that account cannot be read.
-uint64_t SignalsToReset() {
-    char text[4096];
-    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ~uint64_t(0);
-    const ssize_t size = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (size <= 0) return ~uint64_t(0);
-    text[size] = '\0';
-    uint64_t bits = 0;
-    if (!SignalBits(text, "SigIgn:\t", &bits) || !SignalBits(text, "SigCgt:\t", &bits)) return ~uint64_t(0);
-    return bits;
-}
-
-[[noreturn]] void ChildFailed(ChildPlan& plan, int error) {
-    plan.error = error;
-    _exit(127);
-}
-
-int ChildMain(void* data) {
-    ChildPlan& plan = *static_cast<ChildPlan*>(data);
-    const uint64_t reset = SignalsToReset();
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG && signal <= 64; ++signal)
-        if ((reset >> (signal - 1) & 1) && signal != SIGKILL && signal != SIGSTOP)
-            sigaction(signal, &byDefault, nullptr); // refused for the two the C library keeps to itself
-    if ((plan.kind == Kind::Waited ? setpgid(0, 0) : setsid()) < 0) ChildFailed(plan, errno);
-    if (plan.output == STDOUT_FILENO) {
-        if (fcntl(STDOUT_FILENO, F_SETFD, 0) < 0) ChildFailed(plan, errno);
-    } else if (plan.output >= 0 && dup2(plan.output, STDOUT_FILENO) < 0) {
-        ChildFailed(plan, errno);
-    }
-    close(STDIN_FILENO); // the lowest free descriptor: /dev/null opens as the input
-    const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || (input != STDIN_FILENO && dup2(input, STDIN_FILENO) < 0)) ChildFailed(plan, errno);
-#ifdef __GLIBC__
-#if __GLIBC_PREREQ(2, 34)
-    // Descriptors opened without close-on-exec by a library (a database, a socket) stay ours.
-    closefrom(STDERR_FILENO + 1);
-#endif
-#endif
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    // As a shell searches PATH: a folder where the program is missing or may not be run is passed
-    // over; a program that was found but cannot run (not a program at all) ends the search.
-    int error = ENOENT;
-    bool denied = false;
-    for (size_t i = 0; i < plan.candidateCount; ++i) {
-        execve(plan.candidates[i], plan.argv, plan.environment);
-        error = errno;
-        if (!plan.searched) break;
-        if (error == EACCES) {
-            denied = true;
-        } else if (error != ENOENT && error != ENOTDIR && error != ESTALE && error != ENODEV &&
-                   error != ETIMEDOUT) {
-            denied = false;
-            break;
-        }
-    }
-    ChildFailed(plan, denied ? EACCES : error);
-}
-
-// Room for the child's few calls, with a wide margin (a first call through the dynamic linker saves
-// every register on the stack); it lives in the spawning thread's frame, which waits meanwhile.
-constexpr size_t kChildStack = 64 * 1024;
-
-// Spawns the program (searched on PATH when its name has no slash). Its standard input reads nothing,
-// its standard output is `output` (ours when -1), its standard error ours; no other descriptor of
-// ours reaches it, every signal has its default action and none is blocked. Returns the error number
-// of a start that failed, 0 otherwise.
-// The child shares this process's memory until it starts its program, as with vfork, so that a start
-// costs the same however large this process grows, and it does only what the program needs: the C
-// library's posix_spawn sets every one of the 64 signals apart, a system call each, which made up
-// most of what a start cost beyond the program's own.
-int Spawn(const QString& program, const QStringList& arguments, Kind kind, int output, pid_t* pid,
-          const QList<QByteArray>& added = {}) {
-    const Argv argv(program, arguments);
-    // This process's environment, and what the caller adds for this child alone.
-    std::vector<char*> environment;
-    for (char** entry = environ; *entry; ++entry)
-        environment.push_back(*entry);
-    std::vector<QByteArray> addedTexts(added.begin(), added.end());
-    for (QByteArray& text : addedTexts)
-        environment.push_back(text.data());
-    environment.push_back(nullptr);
-    bool searched = false;
-    const std::vector<QByteArray> candidates = Candidates(QByteArray(argv.Program()), &searched);
-    std::vector<const char*> paths;
-    for (const QByteArray& candidate : candidates)
-        paths.push_back(candidate.constData());
-    ChildPlan plan{paths.data(),       paths.size(), searched, argv.Pointers(),
-                   environment.data(), kind,         output,   0};
-
-    alignas(16) char stack[kChildStack];
-    // No handler of ours may run in the child before it has set them all back.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t child = clone(ChildMain, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
-    const int error = child < 0 ? errno : plan.error;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (child > 0 && error) // it has ended, having started nothing
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    if (error) return error;
-    *pid = child;
-    return 0;
-}
 
 // A descriptor that becomes readable when the child has ended, or -1 where the system has none.
 int EndedDescriptor(pid_t pid) {
@@ -254,9 +69,41 @@ bool Reap(pid_t pid, int options) {
     }
 }
 
-// The children started without waiting, until they have been waited for.
+// How long a program past its time limit is given, from SIGTERM, to clean up after itself (remove a
+// half-written file) before SIGKILL ends whatever is left of its process group.
+constexpr milliseconds kGrace{2000};
+
+// A program past its time limit, ended with its process group as a service manager ends a service.
+struct Late {
+    pid_t pid;
+    Clock::time_point killAt;
+    bool reaped;
+};
+
+Late EndLate(pid_t pid) {
+    kill(-pid, SIGTERM);
+    kill(pid, SIGTERM); // should it have left its group
+    return {pid, Clock::now() + kGrace, false};
+}
+
+// Looks without waiting: true once the program has been waited for and nothing is left of its group,
+// or once its grace is over and what is left has been sent SIGKILL (the program may then still have to
+// be waited for).
+bool Advance(Late& late) {
+    if (!late.reaped) late.reaped = Reap(late.pid, WNOHANG);
+    // The group's number stays taken while a process of the group lives: it names no other group.
+    if (late.reaped && kill(-late.pid, 0) < 0 && errno == ESRCH) return true;
+    if (Clock::now() < late.killAt) return false;
+    kill(-late.pid, SIGKILL);
+    if (!late.reaped) kill(late.pid, SIGKILL);
+    return true;
+}
+
+// The children started without waiting, until they have been waited for, and the late ones of the
+// event loop, until they and their groups are gone.
 std::mutex gUnwaitedMutex;
 std::vector<pid_t> gUnwaited;
+std::vector<Late> gLate;
 
 void ReapEnded();
 
@@ -274,7 +121,7 @@ void PlanReaping() {
     bool none;
     {
         const std::lock_guard lock(gUnwaitedMutex);
-        none = gUnwaited.empty();
+        none = gUnwaited.empty() && gLate.empty();
     }
     if (none)
         timer->stop();
@@ -286,6 +133,11 @@ void ReapEnded() {
     {
         const std::lock_guard lock(gUnwaitedMutex);
         std::erase_if(gUnwaited, [](pid_t pid) { return Reap(pid, WNOHANG); });
+        std::erase_if(gLate, [](Late& late) {
+            if (!Advance(late)) return false;
+            if (!late.reaped) gUnwaited.push_back(late.pid); // sent SIGKILL: it ends at once
+            return true;
+        });
     }
     PlanReaping();
 }
@@ -296,6 +148,16 @@ void LeaveToReaping(pid_t pid) {
     {
         const std::lock_guard lock(gUnwaitedMutex);
         gUnwaited.push_back(pid);
+    }
+    PlanReaping();
+}
+
+// A child of the event loop past its time limit: sent SIGTERM now, then looked after by the reaping
+// timer, which sends SIGKILL to what is left of its group once the grace is over.
+void LeaveLate(pid_t pid) {
+    {
+        const std::lock_guard lock(gUnwaitedMutex);
+        gLate.push_back(EndLate(pid));
     }
     PlanReaping();
 }
@@ -334,19 +196,23 @@ QByteArray Run(const QString& program, const QStringList& arguments, millisecond
     const Clock::time_point deadline = Clock::now() + limit;
     QByteArray text;
     bool reaped = false;
+    std::optional<Late> late; // past its limit: being ended
     for (;;) {
-        const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+        const auto remaining =
+            std::chrono::ceil<milliseconds>((late ? late->killAt : deadline) - Clock::now()).count();
+        // Once the program has ended, only its group is left to look at.
+        const bool watchEnd = ended >= 0 && !(late && late->reaped);
         pollfd watched[2];
         nfds_t count = 0;
         const nfds_t outputAt = count;
         if (output >= 0) watched[count++] = {output, POLLIN, 0};
         const nfds_t endedAt = count;
-        if (ended >= 0) watched[count++] = {ended, POLLIN, 0};
+        if (watchEnd) watched[count++] = {ended, POLLIN, 0};
         // Without a descriptor that tells of the end, look again soon.
-        const int wait = remaining <= 0 ? 0
-                         : ended >= 0   ? int(std::min<long long>(remaining, INT_MAX))
-                         : output >= 0  ? int(std::min<long long>(remaining, 10))
-                                        : 1;
+        const int wait = remaining <= 0        ? 0
+                         : watchEnd            ? int(std::min<long long>(remaining, INT_MAX))
+                         : output >= 0 || late ? int(std::min<long long>(remaining, 10))
+                                               : 1;
         if (poll(watched, count, wait) < 0) count = 0;
         // Only what poll found ready is read or waited for: a start costs a few system calls.
         if (output >= 0 && count > outputAt && watched[outputAt].revents) {
@@ -356,19 +222,20 @@ QByteArray Run(const QString& program, const QStringList& arguments, millisecond
                 output = -1;
             }
         }
-        // Done once the child has ended, even if a program it left behind holds its output open.
-        if ((ended < 0 || (count > endedAt && watched[endedAt].revents)) && Reap(pid, WNOHANG)) {
+        if (late) {
+            if (Advance(*late)) break;
+        } else if ((ended < 0 || (count > endedAt && watched[endedAt].revents)) && Reap(pid, WNOHANG)) {
+            // Done once the child has ended, even if a program it left behind holds its output open.
             reaped = true;
             break;
+        } else if (remaining <= 0) {
+            late = EndLate(pid);
         }
-        if (remaining <= 0) break;
     }
     if (reaped) {
         if (output >= 0) ReadAvailable(output, text); // what it wrote before it ended
     } else {
-        kill(-pid, SIGKILL);
-        kill(pid, SIGKILL);
-        Reap(pid, 0);
+        if (!late->reaped) Reap(pid, 0); // sent SIGKILL
         text.clear();
         if (timedOut) *timedOut = true;
         qWarning("\"%s\" did not end within %lld ms and was ended", qPrintable(program),
@@ -390,7 +257,7 @@ int Start(const QString& program, const QStringList& arguments, const QList<QByt
 
 int Unwaited() {
     const std::lock_guard lock(gUnwaitedMutex);
-    return int(gUnwaited.size());
+    return int(gUnwaited.size() + gLate.size());
 }
 
 milliseconds ActionTimeLimit() {
@@ -491,7 +358,9 @@ void Child::TimeUp() {
     if (!Running()) return;
     ReadOutput();
     const QByteArray output = output_;
-    Kill();
+    const pid_t pid = pid_t(pid_);
+    Release();
+    LeaveLate(pid);
     emit Ended(output, -1);
 }
 

@@ -23,10 +23,12 @@ namespace Process {
 
 // Runs the program with its standard input at its end and its standard output read, waiting at most
 // `limit`. A program that has not ended by then is ended, with whatever it started in its process
-// group (a script detaches a window it starts into a session of its own, which is left alone), and
-// gives the empty output; `timedOut` tells. Output past its first 4 MiB is read and dropped. A program that
-// has ended is done with, even when a program it left behind still holds its output open. Raises ProgramError
-// when it cannot be started.
+// group (a script detaches a window it starts into a session of its own, which is left alone): the
+// group is sent SIGTERM, so that a script can clean up, and what is left of it SIGKILL about two
+// seconds later; Run returns once the program has ended and its group is gone, or at that SIGKILL. It
+// then gives the empty output; `timedOut` tells. Output past its first 4 MiB is read and dropped. A
+// program that has ended is done with, even when a program it left behind still holds its output open.
+// Raises ProgramError when it cannot be started.
 QByteArray Run(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit,
                bool* timedOut = nullptr);
 
@@ -37,8 +39,8 @@ QByteArray Run(const QString& program, const QStringList& arguments, std::chrono
 // ("NAME=value" entries) is added to what this child alone inherits.
 int Start(const QString& program, const QStringList& arguments, const QList<QByteArray>& environment = {});
 
-// Children started by Start, or ended by a Child's Kill, that have not yet been waited for (those still
-// running among them).
+// Children started by Start, ended by a Child's Kill or past a Child's time limit, that have not yet
+// been waited for (those still running among them).
 int Unwaited();
 
 // How long a run or a menu waits for a script or a tool: an action, or one of the scripts whose text
@@ -71,12 +73,14 @@ public:
     // Kills a program still running.
     ~Child() override;
 
-    // Starts the program, which gets at most `limit`: one still running then is ended with its process
-    // group and reported as not having exited. Returns 0, or the error number when it could not be
-    // started (nothing is reported then), or EBUSY while a program of this Child still runs.
+    // Starts the program, which gets at most `limit`: one still running then is reported as not having
+    // exited, and ended with its process group as Run ends one (SIGTERM, SIGKILL after the grace),
+    // without holding up the caller, and waited for. Returns 0, or the error number when it could not
+    // be started (nothing is reported then), or EBUSY while a program of this Child still runs.
     int Start(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit);
-    // Ends the running program and whatever it started in its process group, at once; its end is not
-    // reported. It is waited for later, without holding up the caller.
+    // Ends the running program and whatever it started in its process group, at once (SIGKILL: the
+    // caller gave up on it, with nothing of it to keep); its end is not reported. It is waited for
+    // later, without holding up the caller.
     void Kill();
     bool Running() const { return pid_ > 0; }
     // The running program's process id, 0 when none runs.
