@@ -38,6 +38,12 @@ const QString kBundle = QStringLiteral(TREVINDO_BUNDLE);
 const QString kProgram = kBundle + "/Contents/MacOS/Trevindo";
 const QString kHelper = kBundle + "/Contents/Resources/Relaunch.app/Contents/MacOS/Relaunch";
 
+// The lines that the instances started in the home log (TREVINDO_TEST_LOG) about their windows.
+const QString kInstanceLog = QStringLiteral("instance.txt");
+QStringList LoggedLines(const Home& home) {
+    return QString::fromUtf8(home.ReadFile(home.Path(kInstanceLog))).split('\n', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class TestInstance : public QObject {
@@ -86,11 +92,8 @@ private slots:
         QFETCH(QString, way);
         QFETCH(bool, frozen);
         Home home;
-        ScopedVariable log("TREVINDO_TEST_LOG", home.Path("instance.txt").toUtf8());
-        const auto lines = [&home] {
-            return QString::fromUtf8(home.ReadFile(home.Path("instance.txt")))
-                .split('\n', Qt::SkipEmptyParts);
-        };
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
+        const auto lines = [&home] { return LoggedLines(home); };
         const QByteArray before = "100\n200\n\n\n\n0\n\n\n\n\n\n\n\n";
         home.WritePreferences(before);
         if (frozen)
@@ -236,11 +239,8 @@ private slots:
         QFETCH(QString, crowd);
         QFETCH(QString, expected);
         Home home;
-        ScopedVariable log("TREVINDO_TEST_LOG", home.Path("instance.txt").toUtf8());
-        const auto lines = [&home] {
-            return QString::fromUtf8(home.ReadFile(home.Path("instance.txt")))
-                .split('\n', Qt::SkipEmptyParts);
-        };
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
+        const auto lines = [&home] { return LoggedLines(home); };
         QProcess first;
         first.start(QCoreApplication::applicationFilePath(), {"--bring-back", window});
         QVERIFY(first.waitForStarted());
