@@ -13,6 +13,7 @@
 #include "windows/main/Window1.h"
 #include "windows/preferences/WindowP.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -517,7 +518,7 @@ private slots:
         // second waits for the answer on a thread of its own; it has its answer only once the first
         // was activated.
         std::atomic<int> delivered = -1;
-        std::thread asking([&] { delivered = second.HandOver(3000); });
+        std::thread asking([&] { delivered = second.HandOver(QDeadlineTimer(3000)); });
         const auto joining = qScopeGuard([&asking] { asking.join(); });
         QVERIFY(activated.wait(3000));
         QTRY_COMPARE(delivered.load(), 1);

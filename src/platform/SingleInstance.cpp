@@ -331,10 +331,6 @@ void SingleInstance::Serve(int client) {
     deadline->start(kPeerTimeoutMs);
 }
 
-bool SingleInstance::HandOver(int timeoutMs) {
-    return HandOver(QDeadlineTimer(timeoutMs));
-}
-
 bool SingleInstance::HandOver(const QDeadlineTimer& deadline) {
     sockaddr_un address;
     if (!AddressOf(socketPath_, &address)) return false;

@@ -45,8 +45,8 @@ public:
     void StopAnswering();
     // Asks the instance that holds the lock to come to the front: waits for a place in its queue, sends
     // the request and waits for the answer that the instance gives once it has come forward, all
-    // within the time limit. True when it answered.
-    bool HandOver(int timeoutMs = 3000);
+    // by the deadline. True when it answered.
+    bool HandOver(const QDeadlineTimer& deadline);
     enum class Outcome { Claimed, HandedOver, Unreachable, Failed };
     // Claims, or hands over to the running instance, retrying for a while when the holder is just
     // starting or ending; everything within the one time limit. Unreachable: the lock stayed taken and
@@ -77,7 +77,6 @@ signals:
     void Activated();
 
 private:
-    bool HandOver(const QDeadlineTimer& deadline);
     void Accept();
     void Serve(int client);
     void PeerEnded();
