@@ -391,7 +391,9 @@ private slots:
     void lateProgramsCleanUp() {
         // A program past its time limit is sent SIGTERM with its process group, so that a clean-up
         // of its own (a half-written file removed) runs; whatever of the group does not end then is
-        // ended by SIGKILL a little later. Nothing is left running, and everything is waited for.
+        // ended by SIGKILL a little later. Nothing is left running, and everything is waited for, all
+        // within the limit, the grace of two seconds and a margin: a program that outlives them was
+        // not ended but left to end by itself.
         QFETCH(bool, waited);
         QFETCH(QByteArray, script);
         QFETCH(bool, cleansUp);
@@ -399,6 +401,10 @@ private slots:
         const QString path = stubs.Script(208);
         MakeFile(path, "#!/bin/sh\necho $$ > \"$0.pid\"\n" + script, true);
         QTRY_COMPARE(Process::Unwaited(), 0);
+        const int boundMs = 1000 + 2000 + 3000;
+        QElapsedTimer clock;
+        clock.start();
+        const auto left = [&clock, boundMs] { return int(qMax(qint64(0), boundMs - clock.elapsed())); };
         if (waited) {
             Process::SetTimeLimits(1s, 1s);
             ScriptRunner::Run(208);
@@ -408,15 +414,16 @@ private slots:
             Process::Child child;
             QSignalSpy ended(&child, &Process::Child::Ended);
             QCOMPARE(child.Start(path, {}, 1s), 0);
-            QVERIFY(ended.wait(20000));
+            QVERIFY(ended.wait(left()));
             QCOMPARE(ended.first().last().toInt(), -1);
             QVERIFY(!child.Running());
-            if (cleansUp) QTRY_VERIFY(QFile::exists(path + ".cleaned"));
+            if (cleansUp) QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + ".cleaned"), left());
         }
-        const qint64 program = PidIn(path + ".pid"), left = PidIn(path + ".child");
-        QVERIFY(program > 0 && left > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcessRunning(program) && !ProcessRunning(left), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(Process::Unwaited(), 0, 20000);
+        const qint64 program = PidIn(path + ".pid"), child = PidIn(path + ".child");
+        QVERIFY(program > 0 && child > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessRunning(program) && !ProcessRunning(child), left());
+        QTRY_COMPARE_WITH_TIMEOUT(Process::Unwaited(), 0, left());
+        QVERIFY2(clock.elapsed() <= boundMs, qPrintable(QString("it took %1 ms").arg(clock.elapsed())));
         QCOMPARE(ZombieChildren(), 0);
         QCOMPARE(QFile::exists(path + ".cleaned"), cleansUp);
     }
