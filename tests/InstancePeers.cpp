@@ -1,7 +1,5 @@
 #include "InstancePeers.h"
 
-#include "platform/SingleInstance.h"
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,12 +14,6 @@
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-QString SocketPathFor(const QString& name) {
-    QString path = SingleInstance::LockPathFor(name);
-    path.chop(QStringLiteral(".lock").size());
-    return path + ".socket";
-}
 
 int ConnectSilently(const QString& socketPath) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -68,7 +60,8 @@ Flood::~Flood() {
         ::close(fd);
 }
 
-void Flood::Follow(int count) {
+bool Flood::Follow(int count) {
+    bool waiting = true;
     for (int i = 0; i < count; ++i) {
         std::atomic<qint64> tid = 0;
         followers_.emplace_back([this, &tid] {
@@ -79,8 +72,9 @@ void Flood::Follow(int count) {
         });
         while (!tid)
             std::this_thread::yield();
-        ThreadWaitingToConnect(tid, 2000);
+        waiting = ThreadWaitingToConnect(tid, 2000) && waiting;
     }
+    return waiting;
 }
 
 // A peer that has sent half a request, or -1 (errno says why); one that waits for a place in a full
@@ -116,12 +110,49 @@ bool InConnect(const QString& task, int withinMs) {
 }
 } // namespace
 
+bool SystemCallsShown() {
+    QFile account(QStringLiteral("/proc/self/syscall"));
+    return account.open(QIODevice::ReadOnly) && !account.readAll().isEmpty();
+}
+
 bool WaitingToConnect(qint64 pid, int withinMs) {
     return InConnect(QStringLiteral("/proc/%1").arg(pid), withinMs);
 }
 
 bool ThreadWaitingToConnect(qint64 tid, int withinMs) {
     return InConnect(QStringLiteral("/proc/self/task/%1").arg(tid), withinMs);
+}
+
+bool Stopped(qint64 pid, int withinMs) {
+    QElapsedTimer clock;
+    clock.start();
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    do {
+        bool all = true;
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.absoluteFilePath(task) + QStringLiteral("/stat"));
+            const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+            all = all && line.mid(line.lastIndexOf(')') + 2, 1) == "T";
+        }
+        if (all) return true;
+        QThread::msleep(2);
+    } while (clock.elapsed() < withinMs);
+    return false;
+}
+
+bool CatchesSignal(qint64 pid, int signal, int withinMs) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("SigCgt:") &&
+                    (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1)
+                    return true;
+        QThread::msleep(10);
+    } while (clock.elapsed() < withinMs);
+    return false;
 }
 
 StandardError::StandardError() {

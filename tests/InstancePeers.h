@@ -11,9 +11,6 @@
 #include <thread>
 #include <vector>
 
-// The one-instance socket beside the lock file of that name.
-QString SocketPathFor(const QString& name);
-
 // A client of the one-instance socket that connects and then says nothing; -1 when it cannot connect.
 int ConnectSilently(const QString& socketPath);
 
@@ -36,8 +33,9 @@ public:
     // Waits for the connections that are under way (the instance takes them, or hangs up).
     ~Flood();
     bool Full() const { return full_; }
-    // Starts `count` more peers, and returns once each waits for its place.
-    void Follow(int count);
+    // Starts `count` more peers, and returns once each waits for its place; false when one was not
+    // seen waiting within two seconds.
+    bool Follow(int count);
 
 private:
     int Socket(bool wait) const;
@@ -49,10 +47,20 @@ private:
     std::vector<std::thread> followers_;
 };
 
+// Whether this system shows which call a process waits in (/proc/<pid>/syscall), which the next two
+// need.
+bool SystemCallsShown();
 // Whether the process, or the thread of this process, waits in a connect() (to a full queue) within
 // the time.
 bool WaitingToConnect(qint64 pid, int withinMs);
 bool ThreadWaitingToConnect(qint64 tid, int withinMs);
+
+// Whether every thread of the process has stopped (after SIGSTOP, which takes effect a moment later)
+// within the time.
+bool Stopped(qint64 pid, int withinMs);
+
+// Whether the process catches the signal (has a handler of its own for it) within the time.
+bool CatchesSignal(qint64 pid, int signal, int withinMs);
 
 // What this process writes on its standard error while one lives.
 class StandardError {

@@ -1,6 +1,8 @@
 #include "InstanceRuns.h"
 
 #include "app/Program.h"
+#include "core/SettingsDatabase.h"
+#include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 #include "resources/MenuBars.h"
@@ -14,7 +16,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <cerrno>
@@ -155,16 +159,72 @@ int RunQuit(int argc, char** argv) {
     return status;
 }
 
+// Run as "--confirm <what> <way>", the test program is an instance of the program with "Confirm
+// deletion for Open" ticked that, on the Open list, asks to delete the second row ("Delete", the
+// Delete key) or every row ("Remove All"), in a real box. Once the box is up it logs "asking" and the
+// box's text; then, for "QCoreApplication::quit", it quits from elsewhere, and for "SIGTERM" and
+// "SIGHUP" it waits for the test to send that signal. It logs "end" and its exit status.
+int RunConfirm(int argc, char** argv) {
+    const QString what = QString::fromLatin1(argv[2]);
+    const QString way = QString::fromLatin1(argv[3]);
+    const int status = Program::Main(argc, argv, [what, way] {
+        WindowP().CheckBoxA3->setChecked(true);
+        auto* poll = new QTimer(&Window1());
+        QObject::connect(poll, &QTimer::timeout, [poll, way] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            poll->stop();
+            Log("asking " + box->text());
+            if (way == "QCoreApplication::quit") QCoreApplication::quit();
+        });
+        poll->start(20);
+        // Once the button can be pressed: its timer enables it a moment after the list is filled.
+        auto* ask = new QTimer(&Window1());
+        QObject::connect(ask, &QTimer::timeout, [ask, what] {
+            if (!Window1().RemoveButtonB1->isEnabled()) return;
+            ask->stop();
+            ListBox* list = Window1().ListboxB1;
+            if (what == "Delete") {
+                list->setFocus();
+                list->SetListIndex(1);
+                QTest::keyClick(list, Qt::Key_Backspace);
+            } else {
+                QTest::mouseClick(Window1().RemoveButtonB1, Qt::LeftButton);
+            }
+            Log("answered");
+        });
+        ask->start(20);
+        Log(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
+    });
+    Log(QStringLiteral("end %1").arg(status));
+    return status;
+}
+
+// Run as "--run", the test program is an instance of the program that at once starts a run whose only
+// task is the output volume, an action of the bundle (the test's bundle makes it slow). It logs
+// "ready" and its process id, "ran" when the run has ended, and then quits.
+int RunRun(int argc, char** argv) {
+    return Program::Main(argc, argv, [] {
+        Window1().CheckBoxC01->setChecked(true);
+        QTimer::singleShot(0, [] {
+            Window1().RunButton1->click();
+            Log(QStringLiteral("ran"));
+            QCoreApplication::quit();
+        });
+        Log(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
+    });
+}
+
 // Run as "--crowded", the test program holds a one-instance lock and answers on its socket while
 // every descriptor it may open is in use, so that no connection can be accepted: a peer that connects
 // then waits in the queue. It prints the processor time it used in that second of its event loop,
 // then frees the descriptors, lets the peer ask, and prints whether the request was answered.
 int RunCrowded(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    SingleInstance instance(QStringLiteral("Crowded"));
+    SingleInstance instance(SettingsDatabase::DefaultFolder());
     if (!instance.Claim()) return 3;
     bool activated = false;
-    QObject::connect(&instance, &SingleInstance::Activated, [&activated] {
+    QObject::connect(&instance, &SingleInstance::Activated, &application, [&activated] {
         activated = true;
         QCoreApplication::quit();
     });
@@ -214,6 +274,8 @@ std::optional<int> Run(int argc, char** argv) {
     if (argc > 2 && qstrcmp(argv[1], "--bring-back") == 0) return RunBringBack(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--crowded") == 0) return RunCrowded(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "--quit") == 0) return RunQuit(argc, argv);
+    if (argc > 3 && qstrcmp(argv[1], "--confirm") == 0) return RunConfirm(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--run") == 0) return RunRun(argc, argv);
     return std::nullopt;
 }
 

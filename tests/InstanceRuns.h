@@ -10,6 +10,8 @@
 //   --crowded               a lock holder with every descriptor in use
 //   --quit <way>            an instance with an option changed, quitting the way named (or, for a
 //                           way that names a signal, waiting to be sent it)
+//   --confirm <what> <way>  an instance asking to confirm a deletion, quit while it asks
+//   --run                   an instance busy with a run
 namespace InstanceRuns {
 // The child's exit status when the arguments name one of these lives; nothing otherwise.
 std::optional<int> Run(int argc, char** argv);

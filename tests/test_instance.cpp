@@ -1,7 +1,8 @@
 // One running instance and the relaunch, with real processes: a second launch of the built program
-// handing over to a running one, the one-instance lock and socket, the runtime folder they live in,
-// what a launch says when it cannot take the lock, how the program quits (asked by the user, by Qt or
-// by a signal), and the bundle's relaunch helper.
+// handing over to a running one, one copy per settings folder whatever the environment, the
+// one-instance lock and socket, what a launch says when it cannot take the lock, how the program quits
+// (asked by the user, by Qt or by a signal, also while a box asks or start-up has failed), and the
+// bundle's relaunch helper.
 
 #include "TestKit.h"
 
@@ -19,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -64,7 +67,7 @@ private slots:
         first.start(kProgram, {});
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), 10000); // up and running
-        QVERIFY(QFile::exists(SingleInstance::LockPathFor("Trevindo")));
+        QVERIFY(QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
         QProcess second;
         second.start(kProgram, {});
         QVERIFY(second.waitForFinished(10000));
@@ -111,7 +114,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!lines().isEmpty(), 15000);
         QCOMPARE(lines()[0], "ready " + QString::number(pid));
         if (way.startsWith("SIG")) {
-            QVERIFY(QFile::exists(SingleInstance::LockPathFor("Trevindo")));
+            QVERIFY(QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
             QCOMPARE(::kill(pid_t(pid), way.startsWith("SIGTERM") ? SIGTERM : SIGHUP), 0);
         }
         // It may have ended already: the wait for its log line ran the event loop.
@@ -134,8 +137,8 @@ private slots:
             QCOMPARE(written.size(), 14);
             QCOMPARE(written[5], QByteArray("1")); // the option ticked before the quit
         }
-        QVERIFY(!QFile::exists(SingleInstance::LockPathFor("Trevindo")));
-        QVERIFY(!QFile::exists(SocketPathFor("Trevindo")));
+        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
+        QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())));
     }
 
     // The running instance brings its front window forward when a later launch asks: the main window,
@@ -188,7 +191,7 @@ private slots:
         };
         // The new instance logs its start, quits through its main window and frees the lock.
         QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 4, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(SingleInstance::LockPathFor("Trevindo")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())), 5000);
         QTest::qWait(500); // and no third instance comes
         const QStringList log = lines();
         QCOMPARE(log.size(), 4);
@@ -261,7 +264,7 @@ private slots:
         const int descriptors = OpenDescriptors(first.processId());
         if (crowd == "silent") {
             for (int i = 0; i < 2 * SingleInstance::kMaxPeers; ++i) {
-                peers.push_back(ConnectSilently(SocketPathFor("Trevindo")));
+                peers.push_back(ConnectSilently(SingleInstance::SocketPathIn(home.SettingsFolder())));
                 QVERIFY(peers.back() >= 0);
             }
             QTest::qWait(300);
@@ -269,11 +272,15 @@ private slots:
         }
         std::optional<Flood> flood;
         if (crowd == "flood") {
+            if (!SystemCallsShown())
+                QSKIP("this system does not show which call a process waits in: the flood's order "
+                      "cannot be known");
             // The instance is stopped while the peers and the launch line up, so that they come in a
             // known order: peers that fill the queue, the launch, and more peers behind it, enough to
             // take every place freed for longer than the launch's wait.
             QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
-            flood.emplace(SocketPathFor("Trevindo"));
+            QVERIFY(Stopped(first.processId(), 3000));
+            flood.emplace(SingleInstance::SocketPathIn(home.SettingsFolder()));
             QVERIFY(flood->Full());
         }
 
@@ -281,8 +288,8 @@ private slots:
         second.start(kProgram, {});
         if (flood) {
             QVERIFY(second.waitForStarted());
-            WaitingToConnect(second.processId(), 3000); // or has had the time to try
-            flood->Follow(6 * SingleInstance::kMaxPeers);
+            QVERIFY(WaitingToConnect(second.processId(), 3000));
+            QVERIFY(flood->Follow(6 * SingleInstance::kMaxPeers));
             QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
         }
         QVERIFY(second.waitForFinished(10000));
@@ -294,14 +301,15 @@ private slots:
         QVERIFY(first.waitForFinished(20000));
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(lines().value(1), "back " + expected);
-        QVERIFY(!QFile::exists(SingleInstance::LockPathFor("Trevindo")));
-        QVERIFY(!QFile::exists(SocketPathFor("Trevindo")));
+        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
+        QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())));
     }
 
-    // With no descriptor left to accept a connection, the waiting peer does not keep the event loop
-    // busy (the processor stays mostly idle through that second), and it is answered once descriptors
-    // are free again.
+    // With no descriptor left to accept a connection, the waiting peer does not keep the answering
+    // thread busy (the processor stays mostly idle through that second), and it is answered once
+    // descriptors are free again.
     void acceptingWithoutDescriptorsDoesNotSpin() {
+        Home home;
         QProcess crowded;
         crowded.start(QCoreApplication::applicationFilePath(), {"--crowded"});
         QVERIFY(crowded.waitForFinished(20000));
@@ -314,150 +322,273 @@ private slots:
         QCOMPARE(words.mid(4, 2), QStringList({"answered", "1"}));
     }
 
-    // Without XDG_RUNTIME_DIR, or with one open to others, the lock and the socket go into a folder of
-    // the user's own cache folder (XDG_CACHE_HOME, else ~/.cache), made private with any folder it
-    // needs; the lock file is private whatever the umask, and the relaunch helper is told the same
-    // lock file. What another user made in the temporary folder (where the folder once was) is not in
-    // the way. A folder of that name that someone made first is used only when it is a real folder,
-    // the user's own and closed to others; otherwise nothing is made in it and the reason is given.
-    void runtimeFolderOfOurOwn_data() {
-        QTest::addColumn<QString>("given");   // XDG_RUNTIME_DIR: "" unset, "open" a folder open to all
-        QTest::addColumn<QString>("cache");   // "given" XDG_CACHE_HOME, "home" ~/.cache, both not there yet
-        QTest::addColumn<QString>("premade"); // what the cache folder holds under the name
-        QTest::addColumn<QString>("problem"); // why it is refused; empty when it is used
-        QTest::newRow("made anew") << ""
-                                   << "given"
-                                   << ""
-                                   << "";
-        QTest::newRow("made anew in ~/.cache") << ""
-                                               << "home"
-                                               << ""
-                                               << "";
-        QTest::newRow("ours from before") << ""
-                                          << "given"
-                                          << "private"
-                                          << "";
-        QTest::newRow("XDG_RUNTIME_DIR open to others") << "open"
-                                                        << "given"
-                                                        << ""
-                                                        << "";
-        QTest::newRow("another user's folder in the temporary folder") << ""
-                                                                       << "given"
-                                                                       << "squatter"
-                                                                       << "";
-        QTest::newRow("open to others") << ""
-                                        << "given"
-                                        << "open"
-                                        << "others have access to it (mode 0755)";
-        QTest::newRow("a link") << ""
-                                << "given"
-                                << "link"
-                                << "it is a link";
-        QTest::newRow("a file") << ""
-                                << "given"
-                                << "file"
-                                << "it is not a folder";
-        QTest::newRow("another user's") << ""
-                                        << "given"
-                                        << "foreign"
-                                        << "it belongs to another user";
+    // One copy per settings folder, whatever the environment of each launch: a later launch for the
+    // same settings hands over to the running copy (status 0, and the running copy goes on) whether or
+    // not it has a runtime folder, when its runtime folder is open to all, when its cache folder
+    // differs, when it reaches the settings folder through a link, and when the home folder's path is
+    // too long for a socket's address. A launch for other settings is a copy of its own. Each
+    // environment lists what differs from the test's home: NAME=value, or NAME alone where it is unset.
+    void oneCopyPerSettingsFolder_data() {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("later");
+        QTest::addColumn<bool>("handsOver");
+        const QStringList noRuntime = {"XDG_RUNTIME_DIR"}, runtime = {"XDG_RUNTIME_DIR=<run>"};
+        const QStringList longHome = {"HOME=<long>", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
+        QTest::newRow("the first without a runtime folder, the later with one")
+            << noRuntime << runtime << true;
+        QTest::newRow("the first with a runtime folder, the later without") << runtime << noRuntime << true;
+        QTest::newRow("the later's runtime folder open to all")
+            << runtime << QStringList{"XDG_RUNTIME_DIR=<open>"} << true;
+        QTest::newRow("another cache folder")
+            << (noRuntime + QStringList{"XDG_CACHE_HOME=<cache>"})
+            << (noRuntime + QStringList{"XDG_CACHE_HOME=<other cache>"}) << true;
+        QTest::newRow("the settings reached through a link")
+            << QStringList() << QStringList{"XDG_CONFIG_HOME=<link>"} << true;
+        QTest::newRow("a home folder's path of 100 characters") << longHome << longHome << true;
+        QTest::newRow("other settings")
+            << QStringList() << QStringList{"XDG_CONFIG_HOME=<other config>"} << false;
     }
-    void runtimeFolderOfOurOwn() {
-        QFETCH(QString, given);
-        QFETCH(QString, cache);
-        QFETCH(QString, premade);
-        QFETCH(QString, problem);
-        if (premade == "foreign" && ::geteuid() != 0) QSKIP("only root can give a folder to another user");
-        QTemporaryDir temporary;
-        const QString tmp = QDir(temporary.path()).canonicalPath();
-        ScopedVariable tmpdir("TMPDIR", tmp.toUtf8());
-        const QString open = tmp + "/open";
-        QVERIFY(QDir().mkpath(open));
-        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0755) == 0);
-        ScopedVariable runtime("XDG_RUNTIME_DIR", given.isEmpty() ? QByteArray() : open.toUtf8());
-        QVERIFY(QDir().mkpath(tmp + "/home"));
-        ScopedVariable homeFolder("HOME", (tmp + "/home").toUtf8());
-        const QString cacheFolder = cache == "home" ? tmp + "/home/.cache" : tmp + "/cache/of/mine";
-        ScopedVariable cacheHome("XDG_CACHE_HOME", cache == "home" ? QByteArray() : cacheFolder.toUtf8());
-        const QString folder = cacheFolder + "/Trevindo-runtime";
-        const QString elsewhere = tmp + "/elsewhere";
-        QVERIFY(QDir().mkpath(elsewhere));
-        QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (premade == "squatter") {
-            // Where the folder was made before: open to all, and another user's where that can be.
-            const QByteArray squatter = QFile::encodeName(tmp + "/Trevindo-" + QString::number(::geteuid()));
-            QVERIFY(QDir().mkpath(QFile::decodeName(squatter)));
-            QVERIFY(::chmod(squatter.constData(), 0777) == 0);
-            if (::geteuid() == 0) QVERIFY(::chown(squatter.constData(), 65534, 65534) == 0);
-        } else if (premade == "private" || premade == "open" || premade == "foreign") {
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(::chmod(QFile::encodeName(folder).constData(), premade == "open" ? 0755 : 0700) == 0);
-            if (premade == "foreign")
-                QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
-        } else if (premade == "link") {
-            QVERIFY(QDir().mkpath(cacheFolder));
-            QVERIFY(QFile::link(elsewhere, folder));
-        } else if (premade == "file") {
-            QVERIFY(QDir().mkpath(cacheFolder));
-            QFile file(folder);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
+    void oneCopyPerSettingsFolder() {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, later);
+        QFETCH(bool, handsOver);
+        Home home;
+        const QString root = home.Path();
+        const QString longHome = root + '/' + QString(100 - root.size() - 1, 'h');
+        QCOMPARE(longHome.size(), 100);
+        const QMap<QString, QString> places = {
+            {"<run>", root + "/run"},     {"<open>", root + "/open"},
+            {"<cache>", root + "/cache"}, {"<other cache>", root + "/cache2"},
+            {"<link>", root + "/link"},   {"<other config>", root + "/config2"},
+            {"<long>", longHome}};
+        for (const QString& place : places)
+            QVERIFY(QDir().mkpath(place));
+        QVERIFY(QDir().rmdir(root + "/link") && QFile::link(home.Path("config"), root + "/link"));
+        for (const QString& place : {places["<run>"], places["<long>"]})
+            QVERIFY(QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(::chmod(QFile::encodeName(places["<open>"]).constData(), 0777) == 0);
+        // The environment, and the settings folder it gives.
+        const auto environment = [&places](const QStringList& changes) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (QString change : changes) {
+                for (auto place = places.begin(); place != places.end(); ++place)
+                    change.replace(place.key(), place.value());
+                if (change.contains('='))
+                    environment.insert(change.section('=', 0, 0), change.section('=', 1));
+                else
+                    environment.remove(change);
+            }
+            return environment;
+        };
+        const auto settingsFolder = [](const QProcessEnvironment& environment) {
+            const QString config =
+                environment.value("XDG_CONFIG_HOME", environment.value("HOME") + "/.config");
+            return config + "/Trevindo";
+        };
+        QProcess firstCopy, laterCopy;
+        const auto stop = qScopeGuard([&firstCopy, &laterCopy] {
+            for (QProcess* copy : {&firstCopy, &laterCopy}) {
+                copy->kill();
+                copy->waitForFinished();
+            }
+        });
+        firstCopy.setProcessEnvironment(environment(first));
+        firstCopy.start(kProgram, {});
+        const QString folder = settingsFolder(firstCopy.processEnvironment());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SingleInstance::SocketPathIn(folder)), 10000); // listening
 
+        laterCopy.setProcessEnvironment(environment(later));
+        laterCopy.start(kProgram, {});
+        if (handsOver) {
+            QVERIFY(laterCopy.waitForFinished(10000));
+            QCOMPARE(laterCopy.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(laterCopy.exitCode(), 0);
+        } else {
+            const QString own = settingsFolder(laterCopy.processEnvironment());
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SingleInstance::SocketPathIn(own)), 10000);
+            QCOMPARE(laterCopy.state(), QProcess::Running);
+            laterCopy.terminate();
+            QVERIFY(laterCopy.waitForFinished(10000));
+            QCOMPARE(laterCopy.exitCode(), 0);
+        }
+        QCOMPARE(firstCopy.state(), QProcess::Running);
+        firstCopy.terminate();
+        QVERIFY(firstCopy.waitForFinished(10000));
+        QCOMPARE(firstCopy.exitCode(), 0);
+        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(folder)));
+        QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(folder)));
+    }
+
+    // A launch while the running copy is busy with a run (an action that takes ten seconds) is
+    // answered at once, while the action still runs: the request is taken whatever the program's
+    // interface is doing.
+    void launchDuringARunIsAnswered() {
+        Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
+        const QString marks = home.Path("action.txt");
+        // The output volume's action: it says when it starts and, ten seconds later, when it ends.
+        const QString resources = home.Path("Resources");
+        QVERIFY(QDir().mkpath(resources + "/Scripts"));
+        QFile action(resources + "/Scripts/169");
+        QVERIFY(action.open(QIODevice::WriteOnly));
+        action.write("#!/bin/sh\necho started >> " + ShellQuoted(marks).toUtf8() +
+                     "\nsleep 10\necho ended >> " + ShellQuoted(marks).toUtf8() + "\n");
+        action.close();
+        QVERIFY(action.setPermissions(action.permissions() | QFile::ExeOwner));
+        ScopedVariable bundle("TREVINDO_RESOURCES", resources.toUtf8());
+        QProcess busy;
+        busy.start(QCoreApplication::applicationFilePath(), {"--run"});
+        QVERIFY(busy.waitForStarted());
+        const qint64 pid = busy.processId();
+        const auto stop = qScopeGuard([&busy] {
+            busy.kill();
+            busy.waitForFinished();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(home.ReadFile(marks), QByteArray("started\n"), 15000);
+
+        QProcess later;
+        later.start(kProgram, {});
+        QVERIFY(later.waitForFinished(9000));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(home.ReadFile(marks), QByteArray("started\n")); // still running the action
+        QVERIFY(busy.waitForFinished(20000));
+        QCOMPARE(busy.exitCode(), 0);
+        QCOMPARE(LoggedLines(home), QStringList({"ready " + QString::number(pid), "ran"}));
+    }
+
+    // A quit while a deletion's confirmation asks (SIGTERM or SIGHUP, as when the session ends, or a
+    // quit from elsewhere) gives the box's safe answer: every row is kept. Then the quit goes on as
+    // usual: the preferences are written, the lock freed, and the status is 0.
+    void aQuitWhileADeletionAsksKeepsEveryRow_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("way");
+        for (const char* what : {"Delete", "Remove All"})
+            for (const char* way : {"SIGTERM", "SIGHUP", "QCoreApplication::quit"})
+                QTest::addRow("%s, %s", what, way) << QString(what) << QString(way);
+    }
+    void aQuitWhileADeletionAsksKeepsEveryRow() {
+        QFETCH(QString, what);
+        QFETCH(QString, way);
+        Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
+        QVERIFY(!Launch());
+        Quit();
+        const QStringList rows = {"/p/a", "/p/b", "/p/c"};
+        const auto saved = [&home] {
+            QStringList addresses;
+            const auto select = OpenDatabase(home)->SQLSelect("SELECT fAddress FROM xFolders ORDER BY ID");
+            for (; select && !select->AtEnd(); select->MoveNext())
+                addresses << select->Field(0);
+            return addresses;
+        };
+        for (const QString& row : rows)
+            QVERIFY(OpenDatabase(home)->InsertRecord("xFolders", {{"fName", QFileInfo(row).fileName()},
+                                                                  {"fAddress", row},
+                                                                  {"fEnable", "1"},
+                                                                  {"theDate", "1/2/24"},
+                                                                  {"theTime", "10:00:00"}}));
+        QCOMPARE(saved(), rows);
+
+        QProcess instance;
+        instance.start(QCoreApplication::applicationFilePath(), {"--confirm", what, way});
+        const auto stop = qScopeGuard([&instance] {
+            instance.kill();
+            instance.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).size() >= 2, 15000);
+        QCOMPARE(LoggedLines(home)[1],
+                 "asking " + QString(what == "Delete" ? "Delete '/p/b' ?" : "Delete all folder profiles?"));
+        if (way.startsWith("SIG"))
+            QCOMPARE(::kill(pid_t(instance.processId()), way == "SIGTERM" ? SIGTERM : SIGHUP), 0);
+        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(15000));
+        QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(instance.exitCode(), 0);
+        QCOMPARE(LoggedLines(home).mid(2), QStringList({"answered", "end 0"}));
+        QCOMPARE(saved(), rows);
+        QCOMPARE(home.ReadFile(home.PreferencesFile()).split('\n').value(5), QByteArray("1"));
+        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
+    }
+
+    // A signal while start-up shows why it failed (a settings database that does not open) ends the
+    // box and the program, with the failed start's status 1: nothing written, the lock and socket
+    // freed.
+    void aSignalEndsAFailedStart_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void aSignalEndsAFailedStart() {
+        QFETCH(int, signal);
+        Home home;
+        home.WritePreferences("100\n200\n");
+        QFile damaged(home.DatabaseFile());
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+        damaged.close();
+        QProcess program;
+        program.start(kProgram, {});
+        const auto stop = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished();
+        });
+        QVERIFY(CatchesSignal(program.processId(), signal, 10000));
+        QTest::qWait(500); // the box is up
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(home.ReadFile(home.PreferencesFile()), QByteArray("100\n200\n"));
+        QCOMPARE(home.ReadFile(home.DatabaseFile()), QByteArray(4096, 'x'));
+        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
+        QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())));
+    }
+
+    // The settings folder that the lock needs is made for the user alone, with any folder it needs,
+    // and the lock file and the socket are the user's alone too, whatever the umask.
+    void lockBesideTheSettings() {
+        Home home;
+        const QString folder = home.Path("config/of/mine/Trevindo");
         const mode_t umask = ::umask(0);
-        SingleInstance instance("Probe");
+        SingleInstance instance(folder);
         const bool claimed = instance.Claim();
         ::umask(umask);
-        if (problem.isEmpty()) {
-            QVERIFY2(claimed, qPrintable(instance.Error()));
-            QCOMPARE(QFileInfo(instance.LockPath()).absolutePath(), folder);
-            QCOMPARE(SingleInstance::LockPathFor("Probe"), instance.LockPath());
-            QCOMPARE(ModeOf(folder), QString("700"));
-            QCOMPARE(QFileInfo(folder).ownerId(), uint(::geteuid()));
-            QCOMPARE(ModeOf(instance.LockPath()), QString("600"));
-            if (premade.isEmpty()) QCOMPARE(ModeOf(cacheFolder), QString("700"));
-            QVERIFY(QDir(open).isEmpty());
-        } else {
-            QVERIFY(!claimed);
-            QCOMPARE(instance.Error(),
-                     "the folder " + folder + " cannot hold the lock file (" + problem + ")");
-            QVERIFY(QDir(elsewhere).isEmpty());
-            if (premade != "link" && premade != "file") QVERIFY(QDir(folder).isEmpty());
-        }
+        QVERIFY2(claimed, qPrintable(instance.Error()));
+        QCOMPARE(instance.LockPath(), folder + "/.lock");
+        QCOMPARE(instance.SocketPath(), folder + "/.socket");
+        for (const QString& made : {home.Path("config/of"), home.Path("config/of/mine"), folder})
+            QCOMPARE(ModeOf(made), QString("700"));
+        QCOMPARE(ModeOf(instance.LockPath()), QString("600"));
+        QCOMPARE(ModeOf(instance.SocketPath()), QString("600"));
     }
 
     // A launch that cannot take the lock says why, on its standard error and in a message box, and
     // ends with status 1: a lock held by an instance that does not answer (its socket gone, or the
-    // instance stopped: the request is queued but never taken), after the wait; a lock file that
-    // cannot be made, or a runtime folder that may not be used, at once and with the real cause.
+    // instance stopped: the request is queued but never taken), after the wait; a lock file or a
+    // settings folder that cannot be made or used, at once and with the real cause.
     void startWithoutTheLock_data() {
         QTest::addColumn<QString>("situation");
-        QTest::addColumn<QString>("message"); // with <lock> the lock file, <folder> the runtime folder
+        QTest::addColumn<QString>("message"); // with <lock> the lock file, <folder> the settings folder
         const QString notAnswering = "Trevindo is already running (<lock> is held) but does not answer.";
         QTest::newRow("held, nobody answers") << "held" << notAnswering;
         QTest::newRow("held by a stopped instance") << "stopped" << notAnswering;
         QTest::newRow("the lock file is a folder")
             << "folder"
             << "Trevindo cannot start: the lock file <lock> could not be made (Is a directory).";
-        QTest::newRow("read-only runtime folder")
+        QTest::newRow("read-only settings folder")
             << "read-only"
             << "Trevindo cannot start: the lock file <lock> could not be made (Permission denied).";
-        QTest::newRow("no XDG_RUNTIME_DIR, a link in its place")
-            << "link"
-            << "Trevindo cannot start: the folder <folder> cannot hold the lock file (it is a link).";
+        QTest::newRow("the settings folder is a file")
+            << "file"
+            << "Trevindo cannot start: the settings folder <folder> cannot be used (Not a directory).";
     }
     void startWithoutTheLock() {
         QFETCH(QString, situation);
         QFETCH(QString, message);
         if (situation == "read-only" && ::geteuid() == 0) QSKIP("the folder's mode does not stop root");
         Home home;
-        QTemporaryDir temporary;
-        const QString tmp = QDir(temporary.path()).canonicalPath();
-        ScopedVariable cache("XDG_CACHE_HOME", (tmp + "/cache").toUtf8());
-        const QString run = tmp + "/run";
-        QVERIFY(QDir().mkpath(run));
-        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ScopedVariable runtime("XDG_RUNTIME_DIR", situation == "link" ? QByteArray() : run.toUtf8());
-        const QString folder = tmp + "/cache/Trevindo-runtime";
+        const QString folder = home.SettingsFolder();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
         std::optional<SingleInstance> holder;
         QProcess stopped;
         const auto resume = qScopeGuard([&stopped] {
@@ -467,22 +598,24 @@ private slots:
             stopped.waitForFinished();
         });
         if (situation == "held") {
-            holder.emplace("Trevindo");
+            holder.emplace(folder);
             QVERIFY(holder->Claim());
             holder->StopAnswering();
         } else if (situation == "stopped") {
             stopped.start(kProgram, {});
             QVERIFY(stopped.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), 10000); // up and running
-            QVERIFY(QFile::exists(run + "/Trevindo.socket"));
+            QVERIFY(QFile::exists(SingleInstance::SocketPathIn(folder)));
             QCOMPARE(::kill(pid_t(stopped.processId()), SIGSTOP), 0);
+            QVERIFY(Stopped(stopped.processId(), 3000));
         } else if (situation == "folder") {
-            QVERIFY(QDir().mkpath(run + "/Trevindo.lock"));
+            QVERIFY(QDir().mkpath(SingleInstance::LockPathIn(folder)));
         } else if (situation == "read-only") {
-            QFile::setPermissions(run, QFile::ReadOwner | QFile::ExeOwner);
+            QVERIFY(QDir().mkpath(folder));
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
         } else {
-            QVERIFY(QDir().mkpath(tmp + "/cache"));
-            QVERIFY(QFile::link(run, folder));
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
         }
 
         Dialogs dialogs;
@@ -497,32 +630,30 @@ private slots:
         const int status = Program::Main(1, argv);
         const QStringList said = standardError.Lines();
         QCOMPARE(status, 1);
-        message.replace("<lock>", run + "/Trevindo.lock").replace("<folder>", folder);
+        message.replace("<lock>", SingleInstance::LockPathIn(folder)).replace("<folder>", folder);
         QCOMPARE(dialogs.Messages(), QStringList{message});
         QVERIFY2(said.contains(message), qPrintable(said.join('\n')));
         if (!waits) QVERIFY2(clock.elapsed() < 2500, "it waited for an answer");
     }
 
-    // The first claim holds the lock and listens; a second finds it taken and hands over, which
-    // brings the first to the front; once the first is gone the next claim succeeds.
+    // The first claim holds the lock and listens; a second finds it taken and hands over. The first
+    // answers on its own thread, here while this thread is busy in the hand-over itself, and comes
+    // forward (Activated) once this thread runs its event loop again. Once the first is gone the next
+    // claim succeeds.
     void secondClaimHandsOverToTheFirst() {
-        auto first = std::make_unique<SingleInstance>("Probe");
+        Home home;
+        auto first = std::make_unique<SingleInstance>(home.SettingsFolder());
         QVERIFY(first->Claim());
         QVERIFY(QFile::exists(first->LockPath()));
-        QVERIFY(QFileInfo(first->LockPath()).absolutePath() == qEnvironmentVariable("XDG_RUNTIME_DIR"));
-        QSignalSpy activated(first.get(), &SingleInstance::Activated);
+        int activated = 0;
+        QObject receiver;
+        connect(first.get(), &SingleInstance::Activated, &receiver, [&activated] { ++activated; });
 
-        SingleInstance second("Probe");
+        SingleInstance second(home.SettingsFolder());
         QVERIFY(!second.Claim());
-        // The request is answered by the first's event loop, which the spy's wait runs, while the
-        // second waits for the answer on a thread of its own; it has its answer only once the first
-        // was activated.
-        std::atomic<int> delivered = -1;
-        std::thread asking([&] { delivered = second.HandOver(QDeadlineTimer(3000)); });
-        const auto joining = qScopeGuard([&asking] { asking.join(); });
-        QVERIFY(activated.wait(3000));
-        QTRY_COMPARE(delivered.load(), 1);
-        QCOMPARE(activated.count(), 1);
+        QVERIFY(second.HandOver(QDeadlineTimer(3000)));
+        QCOMPARE(activated, 0); // not before this thread is free
+        QTRY_COMPARE(activated, 1);
 
         first.reset();
         QVERIFY(!QFile::exists(second.LockPath()));
@@ -531,12 +662,14 @@ private slots:
 
     // A lock left by a process that is gone does not keep the program from starting.
     void lockOfAnEndedProcessIsTakenOver() {
+        Home home;
         QProcess ended;
         ended.start("true");
         QVERIFY(ended.waitForStarted());
         const qint64 pid = ended.processId();
         QVERIFY(ended.waitForFinished());
-        SingleInstance probe("Stale");
+        SingleInstance probe(home.SettingsFolder());
+        QVERIFY(QDir().mkpath(home.SettingsFolder()));
         QFile lock(probe.LockPath());
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.write(QByteArray::number(pid) + "\nTrevindo\n\n");

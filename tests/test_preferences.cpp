@@ -353,7 +353,7 @@ private slots:
         WindowP().CloseButton1->click();
         QTRY_COMPARE(bundle.Log(),
                      QStringList{"Relaunch|" + QString::number(QCoreApplication::applicationPid()) + "|" +
-                                 SingleInstance::LockPathFor("Trevindo") + "|" +
+                                 SingleInstance::LockPathIn(home.SettingsFolder()) + "|" +
                                  QCoreApplication::applicationFilePath()});
         QTest::qWait(200);
         QCOMPARE(bundle.Log().size(), 1); // once

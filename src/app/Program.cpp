@@ -4,6 +4,7 @@
 #include "core/App.h"
 #include "core/BuildSettings.h"
 #include "core/Lifetime.h"
+#include "core/SettingsDatabase.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramSelf.h"
 #include "platform/QuitSignals.h"
@@ -14,6 +15,7 @@
 #include "windows/preferences/WindowP.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QTimer>
@@ -70,10 +72,37 @@ int gHandOverWaitMs = 5000;
 // SIGTERM and SIGHUP quit as the user's Quit does: the main window's close handler writes the
 // preferences and quits, whether the main window shows or the Preferences window stands in its place.
 // A quit under way (File > Quit done, or the main window closing with the box about its preferences
-// open) is left to go on.
+// open) is left to go on. A box open meanwhile ends with the quit, without an answer.
 void QuitAsTheUserDoes() {
     if (!App().Quitting()) Window1().close();
 }
+
+// A signal that comes while start-up is under way is reported by the loop of a box that start-up
+// shows (a settings database that does not open, say); start-up has no other. That box ends without
+// the user's answer, and start-up goes on as it would after it: a failed start ends the program with
+// its own status, and after a start that succeeds the quit is the user's.
+class SignalsAtStartup {
+public:
+    void Received() {
+        if (done_) {
+            QuitAsTheUserDoes();
+            return;
+        }
+        asked_ = true;
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+    }
+    // Start-up has succeeded: from now on a signal quits at once. True when one came meanwhile, and
+    // the program has quit as the user's Quit does.
+    bool Done() {
+        done_ = true;
+        if (asked_) QuitAsTheUserDoes();
+        return asked_;
+    }
+
+private:
+    bool done_ = false;
+    bool asked_ = false;
+};
 
 } // namespace
 
@@ -104,7 +133,8 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     // A later launch hands over before it loads anything of the interface, and the first one starts
     // the database's opening (its key derivation and first reads) before everything else, which then
     // overlaps everything up to the database's first use.
-    SingleInstance instance(QCoreApplication::applicationName());
+    // One copy per settings folder: the lock lies in it.
+    SingleInstance instance(SettingsDatabase::DefaultFolder());
     switch (instance.ClaimOrHandOver(gHandOverWaitMs)) {
     case SingleInstance::Outcome::Claimed:
         break;
@@ -121,14 +151,18 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
             argc, argv);
         return 1;
     }
+    // This instance's from its first moment: a signal is caught and quits it in order, its lock and
+    // socket removed.
+    QuitSignals quitSignals;
+    SignalsAtStartup signalsAtStartup;
     Startup::OpenDatabaseEarly();
 
     QApplication application(argc, argv);
     instance.Answer();
     QObject::connect(&instance, &SingleInstance::Activated, &application, &BringToFront);
-    // Caught from now on; one that comes during start-up quits once start-up is done.
-    QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::Received, &application, &QuitAsTheUserDoes);
+    QObject::connect(&quitSignals, &QuitSignals::Received, &application,
+                     [&signalsAtStartup] { signalsAtStartup.Received(); });
+    quitSignals.Watch();
     // The font database loads at the first text measured, and that takes a while: it loads meanwhile
     // on another thread (the database is shared and locked), as does the start view's picture.
     std::jthread fonts([] { QFontMetrics(QApplication::font()).horizontalAdvance(u'x'); });
@@ -141,9 +175,8 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     if (const auto failed = Startup::Run()) {
         status = *failed;
     } else {
-        if (started) started();
-        quitSignals.Watch();
-        QApplication::exec();
+        if (!signalsAtStartup.Done() && started) started();
+        if (!App().Quitting()) QApplication::exec();
         // Decided here whichever way the quit began: the program's own Quit, its main window closed,
         // a signal, or Qt's own quit (which returns 0 whatever the preferences' write did).
         status = App().ExitStatus();

@@ -5,10 +5,12 @@
 // The program from its entry to its end.
 namespace Program {
 
-// One running instance (a later launch hands over to it and ends with status 0 once it answered),
-// start-up, the event loop, and the teardown; the one-instance lock is freed last, after the
-// preferences were written. SIGTERM and SIGHUP quit as the user's Quit does. The exit status is 1 when
-// the last write of the preferences failed, however the quit began.
+// One running instance per settings folder (a later launch hands over to it and ends with status 0
+// once it answered), start-up, the event loop, and the teardown; the one-instance lock is freed last,
+// after the preferences were written. SIGTERM and SIGHUP quit as the user's Quit does from the moment
+// the instance holds its lock; a box open meanwhile ends without an answer, and one that start-up shows
+// after a failure ends with the failed start's status. The exit status is 1 when the last write of the
+// preferences failed, however the quit began.
 // A launch that finds the lock held and nobody answering, or that cannot take the lock at all, says
 // so on its standard error and in a message box and ends with status 1.
 // `started` runs once start-up has succeeded, before the event loop: tests drive real instances

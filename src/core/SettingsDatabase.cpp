@@ -34,9 +34,13 @@ QString FileIn(const QString& settingsFolder) {
     return QDir(settingsFolder).absoluteFilePath(QStringLiteral("Trevindo"));
 }
 
+QString DefaultFolder() {
+    // Named by the application's title, "Trevindo".
+    return QDir(Folders::Preferences()).absoluteFilePath(QStringLiteral("Trevindo"));
+}
+
 QString DefaultFile() {
-    // The settings folder is named by the application's title, "Trevindo".
-    return FileIn(QDir(Folders::Preferences()).absoluteFilePath(QStringLiteral("Trevindo")));
+    return FileIn(DefaultFolder());
 }
 
 Tables Inspect(Database& db) {

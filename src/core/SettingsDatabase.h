@@ -29,7 +29,8 @@ struct Opened {
 
 // The database file in the settings folder.
 QString FileIn(const QString& settingsFolder);
-// The database file in the settings folder that the application's Open handler will use.
+// The settings folder that the application's Open handler will use, and the database file in it.
+QString DefaultFolder();
 QString DefaultFile();
 
 // Opens an existing database file with the key (which derives the key), reads it and looks at its

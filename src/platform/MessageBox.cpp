@@ -46,7 +46,9 @@ QString Ask(const QString& message, const QString& explanation, const QString& d
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();
-    return box.clickedButton() == no ? cancelButton : defaultButton;
+    // Only the user's click on the default button goes on. A box that ended without an answer (the
+    // program quitting under it, its window closed) gives the safe answer.
+    return box.clickedButton() == yes ? defaultButton : cancelButton;
 }
 
 } // namespace MessageBox

@@ -17,7 +17,8 @@ namespace MessageBox {
 // A modal box with one OK button.
 void Show(const QString& text);
 // A modal dialog of its own with the caution icon, the message, the explanation and two buttons, the
-// first the default; returns the caption of the button chosen (Escape chooses the second).
+// first the default; returns the caption of the button chosen. Anything but a click on the default
+// button (Escape, the box closed, a quit that ends it) chooses the second, the safe one.
 QString Ask(const QString& message, const QString& explanation, const QString& defaultButton,
             const QString& cancelButton);
 

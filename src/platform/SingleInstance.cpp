@@ -5,20 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
-#include <QSocketNotifier>
 #include <QThread>
-#include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef MSG_NOSIGNAL
 #define MSG_NOSIGNAL 0 // where it is missing, SO_NOSIGPIPE on the socket does its work
@@ -26,24 +26,9 @@
 
 namespace {
 
-// Why `path` may not hold the lock and the socket; empty when it may: a real folder (a link could be
-// turned elsewhere), the user's own, and closed to everyone else.
-QString Unfit(const QByteArray& path) {
-    struct stat info;
-    if (::lstat(path.constData(), &info) != 0) return QString::fromLocal8Bit(std::strerror(errno));
-    if (S_ISLNK(info.st_mode)) return QStringLiteral("it is a link");
-    if (!S_ISDIR(info.st_mode)) return QStringLiteral("it is not a folder");
-    if (info.st_uid != ::geteuid()) return QStringLiteral("it belongs to another user");
-    if (info.st_mode & (S_IRWXG | S_IRWXO))
-        return QStringLiteral("others have access to it (mode %1)")
-            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    return {};
-}
-
-struct RuntimeFolder {
-    QString path;
-    QString problem; // why it may not be used; empty when it may
-};
+// The lock file and the socket, in the settings folder; hidden, as they are no settings of the user.
+constexpr char kLockName[] = ".lock";
+constexpr char kSocketName[] = ".socket";
 
 // Makes the folder and any missing parent, each for the user alone from its first byte; one that is
 // there already is left as it is.
@@ -55,40 +40,8 @@ bool MakeFolders(const QByteArray& path) {
     return ::mkdir(path.constData(), S_IRWXU) == 0 || errno == EEXIST;
 }
 
-// The user's own cache folder: XDG_CACHE_HOME where it is an absolute path, else ".cache" in the
-// home folder.
-QString CacheFolder() {
-    const QString given = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (QDir::isAbsolutePath(given)) return QDir::cleanPath(given);
-    QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty())
-        if (const passwd* user = ::getpwuid(::geteuid())) home = QFile::decodeName(user->pw_dir);
-    return QDir::cleanPath(home + QStringLiteral("/.cache"));
-}
-
-// The user's runtime folder: XDG_RUNTIME_DIR where it is set and private, or else a folder of the
-// application's in the user's own cache folder, made private from the start. A shared place (the
-// temporary folder) is never used: another user could make the folder there first and so keep the
-// program from starting. One that is there already is checked, never trusted or changed.
-RuntimeFolder FindRuntimeFolder() {
-    const QByteArray given = qgetenv("XDG_RUNTIME_DIR");
-    if (!given.isEmpty() && Unfit(given).isEmpty()) return {QFile::decodeName(given), {}};
-    QString application = QCoreApplication::applicationName();
-    if (application.isEmpty()) application = QStringLiteral("runtime");
-    const QString path = CacheFolder() + u'/' + application + QStringLiteral("-runtime");
-    const QByteArray folder = QFile::encodeName(path);
-    QString problem;
-    if (!MakeFolders(folder))
-        problem = QString::fromLocal8Bit(std::strerror(errno));
-    else
-        problem = Unfit(folder);
-    if (!problem.isEmpty())
-        problem = QStringLiteral("the folder %1 cannot hold the lock file (%2)").arg(path, problem);
-    return {path, problem};
-}
-
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
-// What the running instance writes back once its window has come forward.
+// What the running instance writes back once it has taken the request.
 const char kAnswer = '\n';
 
 // A stream socket of the Unix domain that no child inherits and that never blocks; -1 on failure.
@@ -108,13 +61,12 @@ int MakeSocket() {
     return fd;
 }
 
-// The socket's address; false when the path is too long for one.
-bool AddressOf(const QString& path, sockaddr_un* address) {
-    const QByteArray file = QFile::encodeName(path);
+// The address of `path`; false when it is too long for one.
+bool AddressOf(const QByteArray& path, sockaddr_un* address) {
     std::memset(address, 0, sizeof *address);
     address->sun_family = AF_UNIX;
-    if (file.size() >= qsizetype(sizeof address->sun_path)) return false;
-    std::memcpy(address->sun_path, file.constData(), size_t(file.size()));
+    if (path.size() >= qsizetype(sizeof address->sun_path)) return false;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
     return true;
 }
 
@@ -147,44 +99,89 @@ bool ConnectBy(int fd, const sockaddr_un& address, const QDeadlineTimer& deadlin
     }
 }
 
-// Whether the open file is still the one at `path`.
-bool SameFile(int fd, const QByteArray& path) {
+enum class Request { Incomplete, Activate, Other };
+
+// Reads what a peer has sent so far into `received`: its request once the line is whole; Other for a
+// line that is no request or too long, a hang-up before the line's end, or a failure.
+Request ReadRequest(int fd, QByteArray& received) {
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            received.append(buffer, n);
+            const qsizetype end = received.indexOf('\n');
+            if (end >= 0) return received.left(end + 1) == kActivate ? Request::Activate : Request::Other;
+            if (received.size() >= 256) return Request::Other;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Request::Incomplete : Request::Other;
+        }
+    }
+}
+
+// Whether the open file is still the one named `name` in the folder.
+bool SameFile(int fd, int folderFd, const char* name) {
     struct stat opened, named;
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
 
-QString SingleInstance::LockPathFor(const QString& name) {
-    return QDir(FindRuntimeFolder().path).absoluteFilePath(name + QStringLiteral(".lock"));
+QString SingleInstance::LockPathIn(const QString& folder) {
+    return QDir(folder).absoluteFilePath(QLatin1String(kLockName));
 }
 
-SingleInstance::SingleInstance(const QString& name) : acceptRetry_(new QTimer(this)) {
-    const RuntimeFolder folder = FindRuntimeFolder();
-    folderProblem_ = folder.problem;
-    lockPath_ = QDir(folder.path).absoluteFilePath(name + QStringLiteral(".lock"));
-    socketPath_ = QDir(folder.path).absoluteFilePath(name + QStringLiteral(".socket"));
-    acceptRetry_->setSingleShot(true);
-    acceptRetry_->setInterval(kAcceptRetryMs);
-    connect(acceptRetry_, &QTimer::timeout, this, &SingleInstance::WatchServer);
+QString SingleInstance::SocketPathIn(const QString& folder) {
+    return QDir(folder).absoluteFilePath(QLatin1String(kSocketName));
 }
+
+SingleInstance::SingleInstance(const QString& folder)
+    : folder_(QDir(folder).absolutePath()), lockPath_(LockPathIn(folder_)),
+      socketPath_(SocketPathIn(folder_)) {}
 
 SingleInstance::~SingleInstance() {
     StopAnswering();
     Unlock();
+    if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+bool SingleInstance::OpenFolder() {
+    if (folderFd_ >= 0) return true;
+    const QByteArray folder = QFile::encodeName(folder_);
+    const auto open = [&folder] { return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
+    folderFd_ = open();
+    if (folderFd_ < 0 && errno == ENOENT && MakeFolders(folder)) folderFd_ = open();
+    if (folderFd_ >= 0) return true;
+    error_ = QStringLiteral("the settings folder %1 cannot be used (%2)")
+                 .arg(folder_, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+// The socket is named by its path where that fits in an address, else through the open folder, whose
+// name in the process's own descriptor folder is short whatever the folder's path.
+bool SingleInstance::SocketAddress(sockaddr_un* address) const {
+    if (AddressOf(QFile::encodeName(socketPath_), address)) return true;
+    return AddressOf(QByteArray("/proc/self/fd/") + QByteArray::number(folderFd_) + '/' + kSocketName,
+                     address);
 }
 
 void SingleInstance::StopAnswering() {
-    acceptRetry_->stop();
-    serverNotifier_.reset();
-    // The peers' notifiers close their connections as they go.
-    qDeleteAll(findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly));
-    peers_ = 0;
+    if (answering_.joinable()) {
+        const char stop = 0;
+        while (::write(wake_[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        answering_.join();
+    }
+    for (int& fd : wake_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
     if (server_ >= 0) ::close(server_);
     server_ = -1;
     // The lock is still held: the socket file is this instance's and nobody else's to remove.
-    if (bound_) ::unlink(QFile::encodeName(socketPath_).constData());
+    if (bound_) ::unlinkat(folderFd_, kSocketName, 0);
     bound_ = false;
 }
 
@@ -192,8 +189,7 @@ void SingleInstance::Unlock() {
     if (lockFd_ < 0) return;
     // Removed before it is let go, so that a waiting successor never locks a file that is about to
     // go; and only while it is still this instance's file.
-    const QByteArray file = QFile::encodeName(lockPath_);
-    if (SameFile(lockFd_, file)) ::unlink(file.constData());
+    if (SameFile(lockFd_, folderFd_, kLockName)) ::unlinkat(folderFd_, kLockName, 0);
     ::close(lockFd_);
     lockFd_ = -1;
 }
@@ -201,22 +197,18 @@ void SingleInstance::Unlock() {
 bool SingleInstance::Claim() {
     if (Claimed()) return true;
     error_.clear();
-    if (!folderProblem_.isEmpty()) {
-        error_ = folderProblem_;
-        return false;
-    }
-    const QByteArray lockFile = QFile::encodeName(lockPath_);
+    if (!OpenFolder()) return false;
     const auto cannotMake = [this](int failure) {
         error_ = QStringLiteral("the lock file %1 could not be made (%2)")
                      .arg(lockPath_, QString::fromLocal8Bit(std::strerror(failure)));
         return false;
     };
     // A holder that ends removes the file before it lets go of the lock: a lock taken on a file that is
-    // no longer at the path holds nothing, and is taken again on the file that is there now.
+    // no longer in the folder holds nothing, and is taken again on the file that is there now.
     for (int attempt = 0; attempt < 8 && lockFd_ < 0; ++attempt) {
         // Private from its first byte; never made through a link.
         const int fd =
-            ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+            ::openat(folderFd_, kLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
         if (fd < 0) return cannotMake(errno);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int failure = errno;
@@ -224,116 +216,123 @@ bool SingleInstance::Claim() {
             if (failure == EWOULDBLOCK || failure == EAGAIN || failure == EINTR) return false; // held
             return cannotMake(failure);
         }
-        if (SameFile(fd, lockFile))
+        if (SameFile(fd, folderFd_, kLockName))
             lockFd_ = fd;
         else
             ::close(fd);
     }
     if (lockFd_ < 0) return false; // others keep taking and freeing it: as good as held
-
-    // A socket file left by a holder that crashed would make listening fail; the lock says it is ours.
-    const QByteArray file = QFile::encodeName(socketPath_);
-    ::unlink(file.constData());
-    sockaddr_un address;
-    const char* failure = nullptr;
-    server_ = MakeSocket();
-    if (server_ < 0)
-        failure = "no socket";
-    else if (!AddressOf(socketPath_, &address))
-        failure = "the path is too long";
-    else if (::bind(server_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        failure = std::strerror(errno);
-    if (!failure) {
-        bound_ = true;
-        // The socket is the user's alone; nobody can connect between binding and listening.
-        if (::chmod(file.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(server_, kQueue) != 0)
-            failure = std::strerror(errno);
-    }
-    if (failure) {
+    if (const char* failure = Listen()) {
         qWarning("The one-instance socket %s cannot listen: %s", qPrintable(socketPath_), failure);
         StopAnswering();
-        return true;
+    } else if (QCoreApplication::instance()) {
+        Answer();
     }
-    if (QCoreApplication::instance()) Answer();
     return true;
 }
 
+const char* SingleInstance::Listen() {
+    // A socket file left by a holder that crashed would make listening fail; the lock says it is ours.
+    ::unlinkat(folderFd_, kSocketName, 0);
+    sockaddr_un address;
+    server_ = MakeSocket();
+    if (server_ < 0) return "no socket";
+    if (!SocketAddress(&address)) return "the path is too long";
+    if (::bind(server_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return std::strerror(errno);
+    bound_ = true;
+    // The socket is the user's alone; nobody can connect between binding and listening.
+    if (::fchmodat(folderFd_, kSocketName, S_IRUSR | S_IWUSR, 0) != 0 || ::listen(server_, kQueue) != 0)
+        return std::strerror(errno);
+    return nullptr;
+}
+
 void SingleInstance::Answer() {
-    if (server_ < 0 || serverNotifier_) return;
-    serverNotifier_ = std::make_unique<QSocketNotifier>(server_, QSocketNotifier::Read);
-    connect(serverNotifier_.get(), &QSocketNotifier::activated, this, &SingleInstance::Accept);
-    WatchServer();
-}
-
-void SingleInstance::WatchServer() {
-    // Not while a few peers are being served (the rest wait in the queue), nor while accepting has
-    // just failed: the socket stays readable, and watching it would wake the loop at once, forever.
-    if (serverNotifier_) serverNotifier_->setEnabled(peers_ < kMaxPeers && !acceptRetry_->isActive());
-}
-
-void SingleInstance::Accept() {
-    while (peers_ < kMaxPeers) {
-        const int client = ::accept(server_, nullptr, nullptr);
-        if (client >= 0) {
-            Serve(client);
-            continue;
-        }
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        // Anything but an empty queue (no descriptor or memory left): the peer stays queued and is
-        // tried again a little later.
-        if (errno != EAGAIN && errno != EWOULDBLOCK) acceptRetry_->start();
-        break;
+    if (server_ < 0 || answering_.joinable()) return;
+    if (::pipe2(wake_, O_CLOEXEC) != 0) {
+        qWarning("The one-instance socket cannot answer: %s", std::strerror(errno));
+        return;
     }
-    WatchServer();
+    answering_ = std::thread([this] { Serve(); });
 }
 
-void SingleInstance::Serve(int client) {
-    ::fcntl(client, F_SETFD, FD_CLOEXEC);
-    ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
-    ++peers_;
-    // Read up to the request's line end, then hang up; the notifier, a child of this object, goes with
-    // it, and the connection with the notifier. A peer that is slow to send its line is hung up on: it
-    // would hold one of the few places.
-    auto* notifier = new QSocketNotifier(client, QSocketNotifier::Read, this);
-    QObject::connect(notifier, &QObject::destroyed, [client] { ::close(client); });
-    auto* deadline = new QTimer(notifier);
-    deadline->setSingleShot(true);
-    auto received = std::make_shared<QByteArray>();
-    auto hangUp = [this, notifier, deadline] {
-        if (!notifier->isEnabled()) return; // already
-        notifier->setEnabled(false);
-        deadline->stop();
-        notifier->deleteLater();
-        --peers_;
-        WatchServer();
+// The answering thread: takes a few peers at a time, reads each one's request, answers it and has the
+// interface come forward, and hangs up on a peer that is slow to send its line (it would hold one of
+// the few places). Ends when told through the wake pipe.
+void SingleInstance::Serve() {
+    using Clock = std::chrono::steady_clock;
+    struct Peer {
+        int fd;
+        Clock::time_point deadline;
+        QByteArray received;
     };
-    connect(deadline, &QTimer::timeout, this, hangUp);
-    connect(notifier, &QSocketNotifier::activated, this, [this, client, received, hangUp] {
-        char buffer[64];
-        for (;;) {
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n > 0) {
-                received->append(buffer, n);
-                const qsizetype end = received->indexOf('\n');
-                if (end < 0 && received->size() < 256) continue;
-                if (received->left(end + 1) == kActivate) {
-                    emit Activated();
-                    // Only now is the hand-over done: the later launch ends once it reads this.
-                    ::send(client, &kAnswer, 1, MSG_NOSIGNAL);
-                }
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-                return; // more to come
-            }
-            hangUp(); // the line, its end, or a failure
-            return;
+    std::vector<Peer> peers;
+    const auto hangUp = [&peers](size_t i) {
+        ::close(peers[i].fd);
+        peers.erase(peers.begin() + qsizetype(i));
+    };
+    // After a failed accept the socket stays readable: watching it would wake the loop at once, forever.
+    Clock::time_point acceptAgain;
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        const bool room = peers.size() < size_t(kMaxPeers);
+        const bool accepting = room && now >= acceptAgain;
+        std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {accepting ? server_ : -1, POLLIN, 0}};
+        Clock::time_point next = Clock::time_point::max();
+        if (room && !accepting) next = acceptAgain;
+        for (const Peer& peer : peers) {
+            watched.push_back({peer.fd, POLLIN, 0});
+            next = std::min(next, peer.deadline);
         }
-    });
-    deadline->start(kPeerTimeoutMs);
+        int timeoutMs = -1;
+        if (next != Clock::time_point::max())
+            timeoutMs =
+                int(std::chrono::ceil<std::chrono::milliseconds>(std::max(next - now, Clock::duration()))
+                        .count());
+        const int ready = ::poll(watched.data(), nfds_t(watched.size()), timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptRetryMs));
+        if (ready < 0) continue;
+        if (watched[0].revents) return;
+
+        // Each peer that sent something is read up to its request's line end, then hung up on.
+        for (size_t i = peers.size(); i-- > 0;) {
+            Peer& peer = peers[i];
+            if (!watched[2 + i].revents) {
+                if (Clock::now() >= peer.deadline) hangUp(i);
+                continue;
+            }
+            const Request request = ReadRequest(peer.fd, peer.received);
+            if (request == Request::Incomplete) continue;
+            if (request == Request::Activate) {
+                // Taken: the interface comes forward once its thread is free, and the later launch ends
+                // now.
+                emit Activated();
+                ::send(peer.fd, &kAnswer, 1, MSG_NOSIGNAL);
+            }
+            hangUp(i); // the request, anything else, or a failure
+        }
+
+        if (!accepting || !watched[1].revents) continue;
+        while (peers.size() < size_t(kMaxPeers)) {
+            const int client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client >= 0) {
+                peers.push_back({client, Clock::now() + std::chrono::milliseconds(kPeerTimeoutMs), {}});
+                continue;
+            }
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            // Anything but an empty queue (no descriptor or memory left): the peer stays queued and is
+            // tried again a little later.
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                acceptAgain = Clock::now() + std::chrono::milliseconds(kAcceptRetryMs);
+            break;
+        }
+    }
 }
 
 bool SingleInstance::HandOver(const QDeadlineTimer& deadline) {
     sockaddr_un address;
-    if (!AddressOf(socketPath_, &address)) return false;
+    if (!OpenFolder() || !SocketAddress(&address)) return false;
     const int fd = MakeSocket();
     if (fd < 0) return false;
     const auto closing = qScopeGuard([fd] { ::close(fd); });

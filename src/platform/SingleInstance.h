@@ -2,32 +2,36 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
+#include <thread>
 
 class QDeadlineTimer;
-class QSocketNotifier;
-class QTimer;
+struct sockaddr_un;
 
-// One running instance per user. The first launch holds a lock file in the user's runtime folder and
-// listens on a local socket beside it; a later launch finds the lock taken, asks the running instance
-// through the socket to come to the front, and ends. Without it two copies would auto-run every action
-// twice and write the preferences over each other. The socket is a plain Unix-domain socket watched by
-// the event loop: Qt's local sockets would bring the network libraries into start-up for a one-line
-// request.
+// One running instance per settings folder. The first launch holds a lock file in the settings folder
+// and listens on a local socket beside it; a later launch for the same settings finds the lock taken,
+// asks the running instance through the socket to come to the front, and ends. Without it two copies
+// would auto-run every action twice and write the database and the preferences over each other.
 //
-// The runtime folder is XDG_RUNTIME_DIR, or, where that is missing or not private, a folder in the
-// user's own cache folder ("<application>-runtime" in XDG_CACHE_HOME or ~/.cache), never in a place
-// shared with other users. Either is used only when it is a real folder (not a link), owned by the user
-// and closed to everyone else: in a folder that another user can write to, that user could hold the
-// lock and keep the program from starting.
+// Beside the settings, the lock is found the same way by every launch, whatever its environment (a
+// runtime or cache folder can differ from one launch to the next, or become unusable while the
+// program runs), and a settings folder reached through a link is still the one folder. The socket is
+// a plain Unix-domain socket: Qt's local sockets would bring the network libraries into start-up for a
+// one-line request. Where the folder's path is too long for a socket's address, the socket is reached
+// through the open folder instead.
+//
+// Requests are taken and answered on a thread of the instance's own, so that a later launch is
+// answered at once even while the program's interface is busy (a run's actions); the program comes
+// forward once its interface thread is free. A process whose every thread is stopped or hung does not
+// answer, and the later launch says so.
 //
 // The lock is an advisory lock on the open lock file, so the system frees it when the holder ends in
 // whatever way; the file itself is removed by a holder that ends in order.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `name` names the lock and the socket ("<name>.lock", "<name>.socket").
-    explicit SingleInstance(const QString& name);
+    // `folder` is the settings folder that the instance uses; it is made (for the user alone) when it
+    // is not there yet.
+    explicit SingleInstance(const QString& folder);
     // Stops answering, then frees the lock, so that a successor that takes the lock never has its
     // socket removed by this one.
     ~SingleInstance() override;
@@ -36,16 +40,17 @@ public:
     // the lock cannot be taken at all; Error() then tells why. Claimed before the application object
     // exists, requests wait in the socket's queue until Answer().
     bool Claim();
-    // Why the last Claim could not take the lock, other than another instance holding it (a runtime
-    // folder that is not private, a lock file that cannot be made); empty when it is held.
+    // Why the last Claim could not take the lock, other than another instance holding it (a settings
+    // folder that cannot be made or opened, a lock file that cannot be made); empty when it is held.
     QString Error() const { return error_; }
-    // Starts answering requests through the event loop; needs the application object.
+    // Starts answering requests on the instance's own thread; Activated reaches the application object
+    // through its event loop, which must exist.
     void Answer();
     // Stops answering and removes the socket file; the lock stays held until this object ends.
     void StopAnswering();
     // Asks the instance that holds the lock to come to the front: waits for a place in its queue, sends
-    // the request and waits for the answer that the instance gives once it has come forward, all
-    // by the deadline. True when it answered.
+    // the request and waits for the answer that the instance gives once it has taken it, all by the
+    // deadline. True when it answered.
     bool HandOver(const QDeadlineTimer& deadline);
     enum class Outcome { Claimed, HandedOver, Unreachable, Failed };
     // Claims, or hands over to the running instance, retrying for a while when the holder is just
@@ -54,8 +59,9 @@ public:
     // (Error() says why); nothing was waited for.
     Outcome ClaimOrHandOver(int timeoutMs = 5000);
 
-    // The lock file of the instance of that name, for whoever waits for it to be freed.
-    static QString LockPathFor(const QString& name);
+    // The lock file and the socket of the instance that uses that settings folder.
+    static QString LockPathIn(const QString& folder);
+    static QString SocketPathIn(const QString& folder);
 
     // At most this many later launches are served at a time; the others wait in the socket's queue.
     static constexpr int kMaxPeers = 4;
@@ -73,24 +79,26 @@ public:
     QString SocketPath() const { return socketPath_; }
 
 signals:
-    // A later launch asked this instance to come to the front.
+    // A later launch asked this instance to come to the front. Emitted on the answering thread: a
+    // receiver of the interface's thread is reached through its event loop.
     void Activated();
 
 private:
-    void Accept();
-    void Serve(int client);
-    void PeerEnded();
-    void WatchServer();
+    bool OpenFolder();
+    bool SocketAddress(sockaddr_un* address) const;
+    void Serve();
+    // Binds and listens; what went wrong, or null.
+    const char* Listen();
     void Unlock();
 
-    QString folderProblem_; // why the runtime folder may not be used; empty when it may
+    QString folder_;
     QString lockPath_;
     QString socketPath_;
     QString error_;
-    int lockFd_ = -1;    // the open, locked lock file
-    int server_ = -1;    // the listening socket
-    bool bound_ = false; // the socket file is this instance's
-    int peers_ = 0;      // connections being served
-    std::unique_ptr<QSocketNotifier> serverNotifier_;
-    QTimer* acceptRetry_ = nullptr;
+    int folderFd_ = -1;      // the settings folder, open
+    int lockFd_ = -1;        // the open, locked lock file
+    int server_ = -1;        // the listening socket
+    bool bound_ = false;     // the socket file is this instance's
+    int wake_[2] = {-1, -1}; // tells the answering thread to end
+    std::thread answering_;
 };

@@ -16,7 +16,6 @@
 #include "windows/main/Window1.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,8 +189,7 @@ void WindowP::Relaunch() {
     if (const auto key = BuildConfig::DatabaseKeyFromEnvironment())
         environment.append(QByteArrayLiteral("TREVINDO_DB_KEY=") + *key);
     QString error;
-    if (!RelaunchHelper::Start(SingleInstance::LockPathFor(QCoreApplication::applicationName()), environment,
-                               &error)) {
+    if (!RelaunchHelper::Start(SingleInstance::LockPathIn(::App().dFdr), environment, &error)) {
         MessageBox::Show(::App().AppTitle + QStringLiteral(" could not restart itself.\n\n") + error);
         return;
     }
