@@ -162,8 +162,9 @@ int RunQuit(int argc, char** argv) {
 // Run as "--confirm <what> <way>", the test program is an instance of the program with "Confirm
 // deletion for Open" ticked that, on the Open list, asks to delete the second row ("Delete", the
 // Delete key) or every row ("Remove All"), in a real box. Once the box is up it logs "asking" and the
-// box's text; then, for "QCoreApplication::quit", it quits from elsewhere, and for "SIGTERM" and
-// "SIGHUP" it waits for the test to send that signal. It logs "end" and its exit status.
+// box's text; then, for "QCoreApplication::quit" and "QCoreApplication::exit", it quits from
+// elsewhere, and for "SIGTERM" and "SIGHUP" it waits for the test to send that signal. It logs "end" and its
+// exit status.
 int RunConfirm(int argc, char** argv) {
     const QString what = QString::fromLatin1(argv[2]);
     const QString way = QString::fromLatin1(argv[3]);
@@ -175,7 +176,8 @@ int RunConfirm(int argc, char** argv) {
             if (!box || !box->isVisible()) return;
             poll->stop();
             Log("asking " + box->text());
-            if (way == "QCoreApplication::quit") QCoreApplication::quit();
+            if (way == "QCoreApplication::quit") QCoreApplication::quit();  // closes every window first
+            if (way == "QCoreApplication::exit") QCoreApplication::exit(0); // ends every event loop
         });
         poll->start(20);
         // Once the button can be pressed: its timer enables it a moment after the list is filled.

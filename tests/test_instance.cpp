@@ -395,7 +395,7 @@ private slots:
         firstCopy.setProcessEnvironment(environment(first));
         firstCopy.start(kProgram, {});
         const QString folder = settingsFolder(firstCopy.processEnvironment());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SingleInstance::SocketPathIn(folder)), 10000); // listening
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/Preferences.txt"), 10000); // up and running
 
         laterCopy.setProcessEnvironment(environment(later));
         laterCopy.start(kProgram, {});
@@ -405,7 +405,7 @@ private slots:
             QCOMPARE(laterCopy.exitCode(), 0);
         } else {
             const QString own = settingsFolder(laterCopy.processEnvironment());
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SingleInstance::SocketPathIn(own)), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(own + "/Preferences.txt"), 10000);
             QCOMPARE(laterCopy.state(), QProcess::Running);
             laterCopy.terminate();
             QVERIFY(laterCopy.waitForFinished(10000));
@@ -458,13 +458,14 @@ private slots:
     }
 
     // A quit while a deletion's confirmation asks (SIGTERM or SIGHUP, as when the session ends, or a
-    // quit from elsewhere) gives the box's safe answer: every row is kept. Then the quit goes on as
-    // usual: the preferences are written, the lock freed, and the status is 0.
+    // quit from elsewhere, whether it closes the windows first or only ends the event loops) gives the
+    // box's safe answer: every row is kept. Then the quit goes on as usual: the lock is freed, the
+    // status is 0, and the preferences are written where that quit writes them.
     void aQuitWhileADeletionAsksKeepsEveryRow_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("way");
         for (const char* what : {"Delete", "Remove All"})
-            for (const char* way : {"SIGTERM", "SIGHUP", "QCoreApplication::quit"})
+            for (const char* way : {"SIGTERM", "SIGHUP", "QCoreApplication::quit", "QCoreApplication::exit"})
                 QTest::addRow("%s, %s", what, way) << QString(what) << QString(way);
     }
     void aQuitWhileADeletionAsksKeepsEveryRow() {
@@ -506,7 +507,9 @@ private slots:
         QCOMPARE(instance.exitCode(), 0);
         QCOMPARE(LoggedLines(home).mid(2), QStringList({"answered", "end 0"}));
         QCOMPARE(saved(), rows);
-        QCOMPARE(home.ReadFile(home.PreferencesFile()).split('\n').value(5), QByteArray("1"));
+        // A bare exit ends the event loops without the main window's close, which writes them.
+        if (way != "QCoreApplication::exit")
+            QCOMPARE(home.ReadFile(home.PreferencesFile()).split('\n').value(5), QByteArray("1"));
         QVERIFY(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
     }
 
