@@ -5,7 +5,8 @@
 #                                                  windows, brightness
 #
 # settings     gsettings keys written through the dconf backend and read back with `gsettings get`
-# kde-settings KDE's configuration files written with kwriteconfig5 and read back with kreadconfig5
+# kde-settings KDE's configuration files written with kwriteconfig5 and read back with kreadconfig5,
+#              and a read-only configuration folder, on which kwriteconfig5 hangs
 # labels       user.xdg.tags written and read back with getfattr, and through script 220
 # trash        the trash under a private XDG_DATA_HOME emptied, plainly and with overwriting
 #              (its part across a mount runs again as trash-mount, in a mount namespace of its own)
@@ -313,6 +314,54 @@ EOF
     EXPECTED_ERR='Trevindo: show hidden files: the setting could not be saved (the settings store did not keep it)' \
         kde act "$scripts/174"
     expect_equal "174 with kdeglobals a folder: Dolphin's setting" "$(read_back "$dolphin" Settings HiddenFilesShown)" true
+    kde_settings_read_only
+}
+
+# A read-only configuration folder with the file there: kwriteconfig5 waits for a lock it can never
+# take, without end and without a word. The call is ended at the limit lib.sh gives it, nothing of it is
+# left running, and the line says so. Root writes anywhere whatever the folder's mode, so a run as root
+# gives up the rights that let it, where it can.
+kde_settings_read_only() {
+    local limit
+    limit=$(sed -n 's/^settings_limit=\([0-9][0-9]*\)$/\1/p' "$scripts/lib.sh")
+    [ -n "$limit" ] || fail "lib.sh gives no settings_limit"
+    local -a as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        as_user=(setpriv '--bounding-set=-dac_override,-dac_read_search,-fowner')
+        "${as_user[@]}" true 2>/dev/null || as_user=()
+    fi
+    holds "kiorc is there" [ -f "$XDG_CONFIG_HOME/kiorc" ]
+    chmod a-w "$XDG_CONFIG_HOME"
+    # shellcheck disable=SC2016 # expanded by that shell
+    if "${as_user[@]}" sh -c ': >"$1/probe"' sh "$XDG_CONFIG_HOME" 2>/dev/null; then
+        echo "SKIPPED: 180 on a read-only configuration folder: the folder can be written here all the same"
+    else
+        # Ended well after the limit (a few seconds), so that a script that hangs fails rather than
+        # holds the suite.
+        local started=${EPOCHREALTIME/[.,]/} took
+        EXPECTED_ERR="Trevindo: trash warning off: the setting could not be saved (the settings store did not answer within $limit seconds)" \
+            kde act timeout -k 1 30 "${as_user[@]}" "$scripts/180"
+        took=$(((${EPOCHREALTIME/[.,]/} - started) / 1000))
+        # The limit, and a margin.
+        holds "180 on a read-only configuration folder ended in $took ms" [ "$took" -le $(((${limit:-0} + 3) * 1000)) ]
+        local left
+        left=$(kwriteconfig5_running)
+        holds "180 on a read-only configuration folder left no kwriteconfig5 running" [ -z "$left" ]
+        # shellcheck disable=SC2086 # one word a process
+        [ -z "$left" ] || kill -KILL $left 2>/dev/null
+        expect_equal "180 on a read-only configuration folder: kiorc" "$(read_back kiorc Confirmations ConfirmEmptyTrash)" true
+    fi
+    rm -f "$XDG_CONFIG_HOME/probe"
+    chmod u+w "$XDG_CONFIG_HOME"
+}
+
+# The kwriteconfig5 processes that write to this run's configuration folder.
+kwriteconfig5_running() {
+    local process
+    for process in /proc/[0-9]*; do
+        [ "$(cat "$process/comm" 2>/dev/null)" = kwriteconfig5 ] || continue
+        tr '\0' '\n' 2>/dev/null <"$process/environ" | grep -qxF "XDG_CONFIG_HOME=$XDG_CONFIG_HOME" && echo "${process#/proc/}"
+    done
 }
 
 labels() {
@@ -449,8 +498,12 @@ login_items() {
     EXPECTED_OUT='{}' act "$scripts/221"
     mkdir -p "$a" bin
     EXPECTED_OUT='{}' act "$scripts/221"
-    printf '#!/bin/sh\n' >bin/tool
-    chmod 755 bin/tool
+    # The programs the entries start, on PATH.
+    local program
+    for program in tool mail chat; do
+        printf '#!/bin/sh\n' >"bin/$program"
+        chmod 755 "bin/$program"
+    done
     # file|the entry, in printf's form
     local file entry
     while IFS='|' read -r file entry; do
@@ -479,7 +532,7 @@ END
     local environment listed
     while IFS='|' read -r environment listed; do
         # shellcheck disable=SC2086 # one word a variable
-        EXPECTED_OUT="{$listed}" act env -u XDG_CURRENT_DESKTOP $environment "$scripts/221"
+        EXPECTED_OUT="{$listed}" act env -u XDG_CURRENT_DESKTOP PATH="$WORK/bin:$PATH" $environment "$scripts/221"
         echo "ok: 221 with $environment"
     done <<'END'
 XDG_CURRENT_DESKTOP=GNOME LANG=C.UTF-8|Mail Check, Chat, c-tool, Switched on, XFCE or GNOME, On PATH, By path, Two Words\Slash
@@ -493,17 +546,28 @@ END
     rm -f "$a"/[b-p]*.desktop
     printf '[Desktop Entry]\nType=Application\nName=A\\sB\\tC\\nD\n' >"$a/q.desktop"
     EXPECTED_OUT="{Mail Check, A B$(printf '\t')C
-D}" act "$scripts/221"
+D}" act env PATH="$WORK/bin:$PATH" "$scripts/221"
     echo "ok: 221 undoes the escapes"
 }
 
 # The login items as GLib reads the same entries, which is what decides what the session starts: an
 # entry GLib cannot read as an application, one hidden or switched off (a boolean is "true" or "1",
-# nothing else), or one not for this desktop (OnlyShowIn and NotShowIn, desktop by desktop) is none.
+# nothing else), or one not for this desktop (OnlyShowIn and NotShowIn, desktop by desktop) is none;
+# so is one whose Exec cannot be read as a command line or names a program that is not there to run,
+# and one the user cannot read. The script says nothing on stderr about any of them.
 login_items_as_glib() {
     local a=$XDG_CONFIG_HOME/autostart
     rm -rf "$a"
     mkdir -p "$a"
+    # Programs with names that take quoting, on PATH; one that cannot be run, and a folder.
+    mkdir -p bin/folder
+    local program
+    for program in tool 'my tool' 'a"b' "it's" 'back\slash' 'd$x'; do
+        printf '#!/bin/sh\n' >"bin/$program"
+        chmod 755 "bin/$program"
+    done
+    printf '#!/bin/sh\n' >bin/not-executable
+    chmod 644 bin/not-executable
     # file|the entry, in printf's form
     local file entry
     while IFS='|' read -r file entry; do
@@ -547,12 +611,64 @@ zh-crlf.desktop|[Desktop Entry]\r\nType=Application\r\nName=Lines end in CR\r\nH
 zi-empty.desktop|
 zj-bad-group.desktop|[Desktop Entry]\nType=Application\nName=Bad group\n[a[b]\n
 zk-group-and-more.desktop|[Desktop Entry]\nType=Application\nName=Group and more\n[a] b\n
+zl-vertical-tab-line.desktop|\v\n[Desktop Entry]\nType=Application\nName=A vertical tab line\n
+zm-hidden-vertical-tab.desktop|[Desktop Entry]\nType=Application\nName=Hidden true and a vertical tab\nHidden=true\v\n
+zn-name-backslash-end.desktop|[Desktop Entry]\nType=Application\nName=Backslash at the end\\\nExec=sh \\\n
+ea-no-exec.desktop|[Desktop Entry]\nType=Application\nName=No Exec\n
+eb-exec-empty.desktop|[Desktop Entry]\nType=Application\nName=Exec empty\nExec=\n
+ec-exec-blank.desktop|[Desktop Entry]\nType=Application\nName=Exec a blank\nExec=\\s\n
+ed-exec-comment.desktop|[Desktop Entry]\nType=Application\nName=Exec a comment\nExec=# sh\n
+ee-exec-comment-end.desktop|[Desktop Entry]\nType=Application\nName=Exec ends in a comment sign\nExec=sh #\n
+ef-exec-comment-line.desktop|[Desktop Entry]\nType=Application\nName=Comment then program\nExec=#x\\nsh\n
+eg-exec-tab-hash.desktop|[Desktop Entry]\nType=Application\nName=Tab and hash\nExec=sh\\t#\n
+eh-not-on-path.desktop|[Desktop Entry]\nType=Application\nName=Not on PATH\nExec=no-such-program-here %%U\n
+ei-field-code.desktop|[Desktop Entry]\nType=Application\nName=A field code\nExec=%%f\n
+ej-field-codes.desktop|[Desktop Entry]\nType=Application\nName=Field codes\nExec=tool %%f %%u %%F %%U %%i %%c %%k\n
+ek-single-open.desktop|[Desktop Entry]\nType=Application\nName=Single quote open\nExec=sh -c \047exit 0\n
+el-double-open.desktop|[Desktop Entry]\nType=Application\nName=Double quote open\nExec="sh\n
+em-escaped-quote-open.desktop|[Desktop Entry]\nType=Application\nName=Escaped quote open\nExec="sh\\\\"\n
+en-backslash-end.desktop|[Desktop Entry]\nType=Application\nName=Shell backslash at the end\nExec=sh \\\\\n
+eo-quoted.desktop|[Desktop Entry]\nType=Application\nName=Quoted program\nExec="my tool" --flag \047x y\047 %%u\n
+ep-escaped-blank.desktop|[Desktop Entry]\nType=Application\nName=Escaped blank\nExec=my\\\\ tool\n
+eq-split.desktop|[Desktop Entry]\nType=Application\nName=Split program\nExec=my\\stool\n
+er-quote-in-double.desktop|[Desktop Entry]\nType=Application\nName=Quote in double quotes\nExec="a\\\\"b"\n
+es-quote-between-singles.desktop|[Desktop Entry]\nType=Application\nName=Quote between single quotes\nExec=\047it\047\\\\\047\047s\047\n
+et-backslash-in-double.desktop|[Desktop Entry]\nType=Application\nName=Backslash in double quotes\nExec="back\\\\slash"\n
+eu-backslash-bare.desktop|[Desktop Entry]\nType=Application\nName=Bare backslash\nExec=back\\\\slash\n
+ev-dollar.desktop|[Desktop Entry]\nType=Application\nName=Dollar\nExec="d\\\\$x"\n
+ew-key-escape-kept.desktop|[Desktop Entry]\nType=Application\nName=Unknown escape\nExec=s\\h\n
+ex-relative.desktop|[Desktop Entry]\nType=Application\nName=Relative path\nExec=bin/tool\nTryExec=./bin/tool\n
+ey-exec-twice.desktop|[Desktop Entry]\nType=Application\nName=Exec twice\nExec=sh\nExec=no-such-program-here\n
+ez-exec-crlf.desktop|[Desktop Entry]\r\nType=Application\r\nName=Exec and CR\r\nExec=sh\r\n
 END
+    # Programs by absolute path: missing, not executable, a folder, and one there. file|Exec|Name
+    local command name
+    while IFS='|' read -r file command name; do
+        printf '[Desktop Entry]\nType=Application\nName=%s\nExec=%s\n' "$name" "$command" >"$a/$file.desktop"
+    done <<END
+fa-absolute-missing|$WORK/no/such/program|Absolute missing
+fb-absolute-not-executable|$WORK/bin/not-executable|Absolute not executable
+fc-absolute-folder|$WORK/bin/folder|Absolute folder
+fd-absolute|'$WORK/bin/my tool' %F|Absolute
+END
+    # An entry the user cannot read. Root reads every file whatever its mode, so a run as root gives up
+    # the rights that let it, where it can; GLib and the script run alike.
+    printf '[Desktop Entry]\nType=Application\nName=Unreadable\nExec=sh\n' >"$a/fe-unreadable.desktop"
+    chmod 000 "$a/fe-unreadable.desktop"
+    local -a as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        as_user=(setpriv '--bounding-set=-dac_override,-dac_read_search')
+        "${as_user[@]}" true 2>/dev/null || as_user=()
+    fi
+    if "${as_user[@]}" cat "$a/fe-unreadable.desktop" >/dev/null 2>&1; then
+        echo "SKIPPED: 221 with an entry the user cannot read: root reads it here all the same (its rights cannot be given up)"
+        rm -f "$a/fe-unreadable.desktop"
+    fi
     # What GLib makes of the folder in the given environment (one word a variable): the names of the
     # entries the session would start, in the order of their file names, each in the user's language or
     # else the file's name.
     glib_login_items() {
-        env "$@" python3 - "$a" <<'EOF'
+        "${as_user[@]}" env PATH="$WORK/bin:$PATH" "$@" python3 - "$a" <<'EOF'
 import glob, os, sys
 from gi.repository import Gio
 names = []
@@ -571,14 +687,14 @@ EOF
     }
     # GLib itself, on one desktop, so that the comparison below stands on something.
     expect_equal "GLib's login items on GNOME" "$(glib_login_items XDG_CURRENT_DESKTOP=GNOME)" \
-        "{Plain, Hidden True, Hidden yes, Hidden 0, Hidden then not, Last name, After comments, Twice, Enabled 1, Enabled twice, Blanks, Only GNOME not XFCE, Not KDE, Try sh, zg-no-name}"
+        "{Plain, Hidden True, Hidden yes, No Exec, Exec empty, Comment then program, Tab and hash, Field codes, Quoted program, Escaped blank, Quote in double quotes, Quote between single quotes, Backslash in double quotes, Dollar, Unknown escape, Relative path, Exec and CR, Hidden 0, Absolute, Hidden then not, Last name, After comments, Twice, Enabled 1, Enabled twice, Blanks, Only GNOME not XFCE, Not KDE, Try sh, zg-no-name, Hidden true and a vertical tab, Backslash at the end}"
     local environment glib before
     while read -r environment; do
         # shellcheck disable=SC2086 # one word a variable
         glib=$(glib_login_items $environment 2>&1)
         before=$failures
         # shellcheck disable=SC2086
-        EXPECTED_OUT=$glib act env $environment "$scripts/221"
+        EXPECTED_OUT=$glib EXPECTED_ERR='' act "${as_user[@]}" env PATH="$WORK/bin:$PATH" $environment "$scripts/221"
         [ "$failures" -ne "$before" ] || echo "ok: 221 with $environment lists what GLib does: $glib"
     done <<'END'
 XDG_CURRENT_DESKTOP=GNOME LANG=C.UTF-8

@@ -5,7 +5,7 @@
 #   stub_actions.sh RESOURCES GROUP
 #
 # A case:   [MISSING="tools"] [FAIL|QUIET|WARN|NOISE|LOSE="tools"] [SAYS="tools" SAID=text STATUS=n]
-#           [SETUP=fn] [CHECK=fn] [REPEAT=n]
+#           [HANG=PATTERN [DEAF=1] WITHIN=seconds] [SETUP=fn] [CHECK=fn] [REPEAT=n]
 #           check DESKTOP SCRIPT [ARGS...] <<'EOF'
 #           tool | arg | arg        one expected call per line, in order (a glob pattern)
 #           stdout: PATTERN         what the script prints (default: nothing)
@@ -17,9 +17,11 @@
 # a word, succeed with a GLib warning, succeed with a harmless notice, or (gsettings, kwriteconfig5)
 # succeed and keep nothing (see stub_tool.sh). SAYS makes those stand-ins say SAID on stderr (with
 # @CASE@ standing for the case's folder) and end with STATUS (default 0). A SETUP writing
-# "$CASE_DIR/answers" sets what they print. REPEAT runs the script that many times in the same home:
-# the calls of every run are expected, and the stderr of the last. The clock stands still at one
-# moment for every case.
+# "$CASE_DIR/answers" sets what they print. HANG makes the stand-in whose call matches the glob PATTERN
+# hang (DEAF: deaf to SIGTERM too), and WITHIN is how long the script may take then (it is ended at
+# three times that and ten seconds). REPEAT runs the script that many times in the same home: the
+# calls of every run are expected, and the stderr of the last. The clock stands still at one moment
+# for every case.
 # shellcheck disable=SC2016 # the tricky arguments hold "$(...)" as text, on purpose
 set -u
 resources=$(cd "$1" && pwd)
@@ -28,10 +30,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
-stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 kreadconfig5 qdbus setsid xdg-screensaver loginctl ktrash5
-       trash-empty brightnessctl plasma-apply-wallpaperimage gnome-software plasma-discover orca gnome-tweaks
-       systemsettings xdg-open shred pkill"
-basics="sh dirname sed od tr awk find mkdir rm mv cat getfattr setfattr id flock"
+stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 kreadconfig5 kwriteconfig6 kreadconfig6 qdbus qdbus-qt5
+       qdbus6 setsid xdg-screensaver loginctl ktrash5 trash-empty brightnessctl plasma-apply-wallpaperimage
+       gnome-software plasma-discover orca gnome-tweaks systemsettings xdg-open shred pkill"
+basics="sh dirname sed od tr awk find mkdir rm mv cat getfattr setfattr id flock timeout sleep"
 
 failures=0
 cases=0
@@ -45,37 +47,48 @@ fail() {
 tricky_picture='-Ünï côde $(touch pwned) '\''q'\'' "d" #1.png'
 tricky_folder='pics dir '\''$(touch pwned)'\'' é'
 
+# One folder of tools for each set of missing ones (MISSING), made on first use as a copy of the one
+# with every tool, less those; sets $bin to it.
+tools_for() {
+    bin="$root/bin-${MISSING-}"
+    bin=${bin// /-}
+    [ -d "$bin" ] && return
+    local all=$root/bin- t
+    if [ ! -d "$all" ]; then
+        mkdir -p "$all"
+        for t in $stubs; do ln -s "$here/stub_tool.sh" "$all/$t"; done
+        for t in $basics; do ln -s "$(command -v "$t")" "$all/$t"; done
+        printf '#!/bin/sh\nexec %s -d @1700000000 "$@"\n' "$(command -v date)" >"$all/date"
+        chmod 755 "$all/date"
+    fi
+    [ "$bin" = "$all" ] && return
+    local -a missing=()
+    for t in ${MISSING-}; do missing+=("$bin/$t"); done
+    cp -a "$all" "$bin" && rm -f -- "${missing[@]}"
+}
+
 check() {
     local desk=$1 script=$2
     shift 2
     cases=$((cases + 1))
-    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}${NOISE:+, $NOISE noisy}${LOSE:+, $LOSE losing}${SAYS:+, $SAYS saying its words with status ${STATUS:-0}}]"
+    local name="$group: $script $* [$desk${MISSING:+, no $MISSING}${FAIL:+, $FAIL failing}${QUIET:+, $QUIET failing quietly}${WARN:+, $WARN warning}${NOISE:+, $NOISE noisy}${LOSE:+, $LOSE losing}${SAYS:+, $SAYS saying its words with status ${STATUS:-0}}${HANG:+, hanging${DEAF:+ deaf to SIGTERM} on $HANG}]"
     name=${name//$'\n'/\\n}
-    local w=$root/case$cases
+    # Cases run at once (see at_once) have folders of their own.
+    local w=$root/${case_folder:-case$cases}
     mkdir -p "$w"/{home,config,data,cache,run,system/glib-2.0/schemas}
     chmod 700 "$w/run"
     touch "$w/system/glib-2.0/schemas/org.gnome.rhythmbox.gschema.xml" \
         "$w/system/glib-2.0/schemas/org.gnome.shell.extensions.dash-to-dock.gschema.xml"
-    # One folder of tools for each set of missing ones, made on first use.
-    local bin="$root/bin-${MISSING-}" t
-    bin=${bin// /-}
-    if [ ! -d "$bin" ]; then
-        mkdir -p "$bin"
-        for t in $stubs; do
-            case " ${MISSING-} " in *" $t "*) continue ;; esac
-            ln -s "$here/stub_tool.sh" "$bin/$t"
-        done
-        for t in $basics; do ln -s "$(command -v "$t")" "$bin/$t"; done
-        printf '#!/bin/sh\nexec %s -d @1700000000 "$@"\n' "$(command -v date)" >"$bin/date"
-        chmod 755 "$bin/date"
-    fi
+    local bin
+    tools_for
     : >"$w/log"
 
     local said=${SAID-}
     local -a envs=(HOME="$w/home" XDG_CONFIG_HOME="$w/config" XDG_DATA_HOME="$w/data" XDG_CACHE_HOME="$w/cache"
         XDG_RUNTIME_DIR="$w/run" XDG_DATA_DIRS="$w/system" PATH="$bin" STUB_LOG="$w/log" STUB_FAIL="${FAIL-}"
         STUB_QUIET="${QUIET-}" STUB_WARN="${WARN-}" STUB_NOISE="${NOISE-}" STUB_LOSE="${LOSE-}" STUB_ANSWERS="$w/answers" LANG=C.UTF-8
-        STUB_SAYS="${SAYS-}" STUB_SAID="${said//@CASE@/$w}" STUB_STATUS="${STATUS:-0}")
+        STUB_SAYS="${SAYS-}" STUB_SAID="${said//@CASE@/$w}" STUB_STATUS="${STATUS:-0}" STUB_HANG="${HANG-}"
+        STUB_DEAF="${DEAF-}")
     case $desk in
     -kde) envs+=(KDE_FULL_SESSION=true) ;;
     -gnome) envs+=(GNOME_DESKTOP_SESSION_ID=this-is-deprecated) ;;
@@ -86,10 +99,15 @@ check() {
 
     local program=$resources/Scripts/$script
     [ "$script" = MBR ] && program=$resources/MBR
-    local status=0 run
+    local status=0 run started=${EPOCHREALTIME/[.,]/}
+    # A case with a time limit is ended well after it, so that a script that hangs fails rather than
+    # holds the suite.
+    local -a guard=()
+    [ -n "${WITHIN-}" ] && guard=(timeout -k 1 $((WITHIN * 3 + 10)))
     for ((run = 0; run < ${REPEAT:-1}; run++)); do
-        (cd "$w" && env -i "${envs[@]}" "$program" "$@" >"$w/out" 2>"$w/err") || status=$?
+        (cd "$w" && "${guard[@]}" env -i "${envs[@]}" "$program" "$@" >"$w/out" 2>"$w/err") || status=$?
     done
+    local took=$((${EPOCHREALTIME/[.,]/} - started))
 
     local expected_out="" expected_err="" line
     local -a calls=()
@@ -106,6 +124,10 @@ check() {
     mapfile -t logged <"$w/log"
     local ok=1
     [ "$status" -eq 0 ] || { fail "$name: status $status"; ok=0; }
+    if [ -n "${WITHIN-}" ] && [ "$took" -gt $((WITHIN * 1000000)) ]; then
+        fail "$name: took $((took / 1000)) ms, more than $WITHIN s"
+        ok=0
+    fi
     if [ "${#logged[@]}" -ne "${#calls[@]}" ]; then
         fail "$name: ${#logged[@]} tool calls, expected ${#calls[@]}"
         ok=0
@@ -133,6 +155,19 @@ check() {
         ok=0
     fi
     [ -n "${CHECK-}" ] && ! "$CHECK" && { fail "$name: its result on disk differs"; ok=0; }
+    if [ -n "${HANG-}" ] && [ ! -s "$w/log.pids" ]; then
+        fail "$name: no tool hung"
+        ok=0
+    elif [ -n "${HANG-}" ] && ! all_gone "$w/log.pids"; then
+        fail "$name: a process of the tool that hung still runs"
+        ok=0
+    fi
+    # Whatever hung ends with the case, whether or not the script ended it.
+    if [ -s "$w/log.pids" ]; then
+        local -a hung
+        mapfile -t hung <"$w/log.pids"
+        kill -KILL "${hung[@]}" 2>/dev/null
+    fi
     if [ "$ok" -eq 0 ]; then
         echo "  expected calls:"
         printf '    %s\n' "${calls[@]}"
@@ -143,6 +178,45 @@ check() {
         sed 's/^/    /' "$w/err"
     fi
     rm -rf "$w"
+}
+
+# Whether every process listed in FILE has ended (a zombie, ended but not yet reaped, has); each has
+# a moment to.
+all_gone() {
+    local pid state _
+    local -a pids
+    mapfile -t pids <"$1"
+    for pid in "${pids[@]}"; do
+        for _ in {1..20}; do
+            state=$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$pid/stat" 2>/dev/null)
+            [ -z "$state" ] || [ "$state" = Z ] && continue 2
+            sleep 0.1
+        done
+        return 1
+    done
+}
+
+# Cases that mostly wait run at once, beside the group's others: at_once takes a case as check does,
+# runs it in the background, and at_once_end waits for them all and counts and shows what they found.
+at_once_pids=()
+at_once() {
+    local n=${#at_once_pids[@]} calls bin
+    # Made here, so that no two cases make the same folder at once.
+    tools_for
+    IFS= read -r -d '' calls
+    (case_folder=at-once$n check "$@" <<<"$calls") >"$root/at-once$n.out" 2>&1 &
+    at_once_pids+=("$!")
+}
+at_once_end() {
+    local n found
+    [ "${#at_once_pids[@]}" -eq 0 ] && return
+    wait "${at_once_pids[@]}"
+    for n in "${!at_once_pids[@]}"; do
+        cat "$root/at-once$n.out"
+        found=$(grep -c '^FAIL:' "$root/at-once$n.out")
+        cases=$((cases + 1))
+        failures=$((failures + found))
+    done
 }
 
 # --- fixtures ---------------------------------------------------------------------------------------
@@ -255,11 +329,15 @@ labelled() {
 label_is_blue() {
     [ "$(getfattr --absolute-names --only-values -n user.xdg.tags -- "$CASE_DIR/$tricky_picture")" = "Work,Project X,Blue" ]
 }
+# Entries whose programs are on PATH (sh, quoted or not) start; one hidden, one whose program is not
+# there, and one whose command line does not end its quote do not.
 autostart() {
     mkdir -p "$CASE_DIR/config/autostart"
-    printf '[Desktop Entry]\nType=Application\nName=Mail Check\nExec=mail\n' >"$CASE_DIR/config/autostart/a.desktop"
-    printf '[Desktop Entry]\nType=Application\nExec=x\n' >"$CASE_DIR/config/autostart/b-tool.desktop"
+    printf '[Desktop Entry]\nType=Application\nName=Mail Check\nExec="sh" -c \047mail\047 %%u\n' >"$CASE_DIR/config/autostart/a.desktop"
+    printf '[Desktop Entry]\nType=Application\nExec=sh\n' >"$CASE_DIR/config/autostart/b-tool.desktop"
     printf '[Desktop Entry]\nName=Off\nHidden=true\n' >"$CASE_DIR/config/autostart/c.desktop"
+    printf '[Desktop Entry]\nType=Application\nName=Gone\nExec=no-such-mail-tool\n' >"$CASE_DIR/config/autostart/d.desktop"
+    printf '[Desktop Entry]\nType=Application\nName=Open quote\nExec=sh -c \047mail\n' >"$CASE_DIR/config/autostart/e.desktop"
 }
 
 # Expected forms shared by the groups.
@@ -370,8 +448,9 @@ slideshows_at_once() {
             XDG_RUNTIME_DIR="$w/run" XDG_DATA_DIRS="$w/system" PATH="$bin" STUB_LOG="$w/log" LANG=C.UTF-8
             XDG_CURRENT_DESKTOP=GNOME)
         (cd "$w" && env -i "${envs[@]}" "$resources/Scripts/208" pics 2>"$w/err1") &
+        local first=$!
         (cd "$w" && env -i "${envs[@]}" "$resources/Scripts/208" pics 2>"$w/err2") &
-        wait
+        wait "$first" "$!"
         local name="$group: two runs of 208 at once, round $round"
         [ -s "$w/err1" ] || [ -s "$w/err2" ] && fail "$name: said $(cat "$w/err1" "$w/err2")"
         shown=$(sed -n "s/^$bg|picture-uri|'file:\/\/\(.*\)'$/\1/p" "$w/log.settings" | tail -n 1)
@@ -429,6 +508,7 @@ gio | trash | --empty"
 
 gnome_cases() {
     local d=GNOME
+    unanswered_cases "$d"
     common_cases "$d"
     tool_words_cases "$d"
     line_break_cases "$d"
@@ -614,6 +694,93 @@ KDE|qdbus|2|Service 'org.kde.plasmashell' does not exist.\n|Service 'org.kde.pla
 EOF
 }
 
+# A settings tool that does not answer (a store that holds it, a bus that never replies) is ended at the
+# limit that lib.sh gives each of its calls, with whatever it started, and the action's one line says
+# so. A tool that did not answer is not asked again, so that the action as a whole ends within about
+# that one limit (plus the second that a tool deaf to SIGTERM gets before SIGKILL). These cases run at
+# once, beside the group's others.
+unanswered_cases() {
+    local limit
+    limit=$(sed -n 's/^settings_limit=\([0-9][0-9]*\)$/\1/p' "$resources/Scripts/lib.sh")
+    [ -n "$limit" ] || fail "lib.sh gives no settings_limit"
+    local WITHIN=$((${limit:-0} + 3))
+    local unsaved="the setting could not be saved (the settings store did not answer within $limit seconds)"
+    local silent="the desktop did not answer (not within $limit seconds)"
+    local rhythmbox="gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | 'audio/mpeg'"
+    case $1 in
+    GNOME)
+        local reader='gsettings | set | org.gnome.desktop.a11y.applications | screen-reader-enabled | true'
+        HANG='gsettings | set | *' at_once GNOME 168 <<<"$reader
+stderr: Trevindo: screen reader on: $unsaved"
+        # The value read back.
+        HANG='gsettings | get | *' at_once GNOME 168 <<<"$reader
+gsettings | get | org.gnome.desktop.a11y.applications | screen-reader-enabled
+stderr: Trevindo: screen reader on: $unsaved"
+        # Two more settings would follow the first; deaf to SIGTERM, the tool gets SIGKILL.
+        DEAF=1 HANG='gsettings | set | *' at_once GNOME 183 <<<"gsettings | set | $dock | dock-fixed | false
+stderr: Trevindo: dock auto-hide on: $unsaved"
+        # GNOME Shell's settings, read once the dock's is saved.
+        SETUP=dock_not_enabled HANG='gsettings | get | org.gnome.shell | enabled-extensions' at_once GNOME 211 <<<"gsettings | set | $dock | dock-position | 'BOTTOM'
+gsettings | get | $dock | dock-position
+gsettings | get | org.gnome.shell | enabled-extensions
+stderr: Trevindo: dock position bottom: the setting is saved, but whether the Dash to Dock extension is enabled could not be read (the settings store did not answer within $limit seconds)"
+        # The picture's placement, read once the picture is set: the slideshow it names stays.
+        SETUP=picture_folder CHECK=slideshow_lists_pictures HANG="gsettings | get | $bg | picture-options" \
+            at_once GNOME 208 "$tricky_folder" <<<"gsettings | set | $bg | picture-uri | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+gsettings | get | $bg | picture-uri
+gsettings | set | $bg | picture-uri-dark | 'file://*/data/backgrounds/trevindo-slideshow-*.xml'
+gsettings | get | $bg | picture-uri-dark
+gsettings | get | $bg | picture-options
+stderr: Trevindo: desktop picture folder: $unsaved"
+        # The desktop's brightness service, asked where brightnessctl cannot help.
+        FAIL=brightnessctl HANG='gdbus | *' at_once GNOME MBR -v 0.5 <<<"brightnessctl | -q | -c | backlight | -n1 | set | 50%
+$gnome_power | <int32 50>
+stderr: Trevindo: brightness: $silent"
+        ;;
+    KDE)
+        local reader="$kconf | kaccessrc | --group | ScreenReader | --key | Enabled | -- | true"
+        # The screen reader is not started.
+        HANG='kwriteconfig5 | *' at_once KDE 168 <<<"$reader
+stderr: Trevindo: screen reader on: $unsaved"
+        HANG='kreadconfig5 | *' at_once KDE 168 <<<"$reader
+$kread | kaccessrc | --group | ScreenReader | --key | Enabled
+stderr: Trevindo: screen reader on: $unsaved"
+        # Of two settings, the second is not tried once the tool did not answer the first.
+        HANG='kwriteconfig5 | *' at_once KDE 174 <<<"$kconf | kdeglobals | --group | KFileDialog Settings | --key | Show hidden files | -- | true
+stderr: Trevindo: show hidden files: $unsaved"
+        MISSING="kwriteconfig5 kreadconfig5" HANG='kwriteconfig6 | *' at_once KDE 180 <<<"kwriteconfig6 | --file | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | false
+stderr: Trevindo: trash warning off: $unsaved"
+        MISSING="kwriteconfig5 kreadconfig5" HANG='kreadconfig6 | *' at_once KDE 181 <<<"kwriteconfig6 | --file | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash | -- | true
+kreadconfig6 | --file | kiorc | --group | Confirmations | --key | ConfirmEmptyTrash
+stderr: Trevindo: trash warning on: $unsaved"
+        DEAF=1 HANG='qdbus | *' at_once KDE 183 <<<"$plasma | *p.hiding = 'autohide';*
+stderr: Trevindo: dock auto-hide on: $silent"
+        MISSING=qdbus HANG='qdbus-qt5 | *' at_once KDE 176 <<<"$kconf | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand | -- | Minimize
+$kread | kwinrc | --group | Windows | --key | TitlebarDoubleClickCommand
+qdbus-qt5 | org.kde.KWin | /KWin | reconfigure
+stderr: Trevindo: double-click minimises on: $silent"
+        MISSING="qdbus qdbus-qt5" HANG='qdbus6 | *' at_once KDE 191 <<<"$kconf | kwinrc | --group | Plugins | --key | zoomEnabled | -- | true
+$kread | kwinrc | --group | Plugins | --key | zoomEnabled
+qdbus6 | org.kde.KWin | /Effects | org.kde.kwin.Effects.loadEffect | zoom
+stderr: Trevindo: zoom on: $silent"
+        # A screen saver service that does not answer is none: the session is locked instead.
+        HANG='qdbus | org.freedesktop.ScreenSaver | *' at_once KDE 189 <<<'qdbus | org.freedesktop.ScreenSaver | /ScreenSaver
+loginctl | lock-session'
+        FAIL=brightnessctl HANG='qdbus | *.brightnessMax' at_once KDE MBR -v 0.5 <<<"brightnessctl | -q | -c | backlight | -n1 | set | 50%
+qdbus | org.kde.Solid.PowerManagement | /org/kde/Solid/PowerManagement/Actions/BrightnessControl | org.kde.Solid.PowerManagement.Actions.BrightnessControl.brightnessMax
+stderr: Trevindo: brightness: $silent"
+        FAIL=brightnessctl HANG='qdbus | *.setBrightness | *' at_once KDE MBR -v 0.5 <<<"brightnessctl | -q | -c | backlight | -n1 | set | 50%
+qdbus | org.kde.Solid.PowerManagement | /org/kde/Solid/PowerManagement/Actions/BrightnessControl | org.kde.Solid.PowerManagement.Actions.BrightnessControl.brightnessMax
+qdbus | org.kde.Solid.PowerManagement | /org/kde/Solid/PowerManagement/Actions/BrightnessControl | org.kde.Solid.PowerManagement.Actions.BrightnessControl.setBrightness | 500
+stderr: Trevindo: brightness: $silent"
+        ;;
+    *)
+        HANG='gsettings | set | *' at_once "$1" 228 "MP3 Encoder" <<<"$rhythmbox
+stderr: Trevindo: import encoder: $unsaved"
+        ;;
+    esac
+}
+
 # A name holding a line break stays on the action's one line, written as "\n": in the action's own
 # words and in a tool's.
 line_break_cases() {
@@ -674,6 +841,7 @@ stderr: Trevindo: trash warning on: $lost"
 
 kde_cases() {
     local d=KDE
+    unanswered_cases "$d"
     common_cases "$d"
     kde_lost_setting_cases
     tool_words_cases "$d"
@@ -767,6 +935,7 @@ qdbus | org.kde.Solid.PowerManagement | /org/kde/Solid/PowerManagement/Actions/B
 
 other_cases() {
     local d=XFCE
+    unanswered_cases "$d"
     common_cases "$d"
     local n
     for n in 168 171 174 175 176 177 180 181 182 183 184 185 186 187 188 190 191 192 197 198 199 200 \
@@ -797,5 +966,6 @@ for script in "$resources"/Scripts/[0-9]*; do
 done
 
 "${group}_cases"
+at_once_end
 echo "$group: $cases cases, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Stands in for a desktop tool: appends its name and argv (fields joined by " | ") to $STUB_LOG, and
-# then, by its name:
+# then, when that line matches the glob $STUB_HANG, hangs: it waits far longer than any action may,
+# on a child of its own, and notes both processes in $STUB_LOG.pids; with $STUB_DEAF set, both ignore
+# SIGTERM. Else, by its name:
 #   in $STUB_FAIL   says two lines on stderr and fails with status 1;
 #   in $STUB_QUIET  fails with status 4 and says nothing;
 #   in $STUB_WARN   succeeds with a GLib warning on stderr, as gsettings does without its store;
@@ -11,11 +13,24 @@
 # gsettings keeps what it sets (in $STUB_LOG.settings) and gives it back when asked, before any answer,
 # as its store does; in $STUB_LOSE it keeps nothing, and says nothing, as it can when its store is out
 # of reach. kwriteconfig5 and kreadconfig5 do the same with KDE's files (in $STUB_LOG.kconfig): in
-# $STUB_LOSE, kwriteconfig5 keeps nothing, as when a folder stands where its file should be.
+# $STUB_LOSE, kwriteconfig5 keeps nothing, as when a folder stands where its file should be. KDE's
+# tools of version 6 do as those of version 5.
 name=${0##*/}
 line=$name
 for argument in "$@"; do line="$line | $argument"; done
 printf '%s\n' "$line" >>"$STUB_LOG"
+if [ -n "${STUB_HANG-}" ]; then
+    # shellcheck disable=SC2254 # the pattern is a glob on purpose
+    case $line in
+    $STUB_HANG)
+        [ -z "${STUB_DEAF-}" ] || trap '' TERM
+        sleep 600 &
+        printf '%s\n' "$$" "$!" >>"$STUB_LOG.pids"
+        wait
+        exit 0
+        ;;
+    esac
+fi
 case " ${STUB_FAIL-} " in
 *" $name "*)
     echo "$name: failed on purpose" >&2
@@ -53,7 +68,7 @@ if [ "$name $1" = "gsettings get" ] || [ "$name $1 $3" = "gsettings --schemadir 
 fi
 # KDE's tools: --file F --group G --key K [-- VALUE]; a key never written reads as an empty line.
 case $name in
-kwriteconfig5 | kreadconfig5)
+kwriteconfig[56] | kreadconfig[56])
     while [ "$#" -gt 0 ]; do
         case $1 in
         --file) kfile=$2 && shift ;;
@@ -68,7 +83,7 @@ kwriteconfig5 | kreadconfig5)
     done
     kentry="${kfile-}|${kgroup-}|${kkey-}|"
     : >>"$STUB_LOG.kconfig"
-    if [ "$name" = kreadconfig5 ]; then
+    if [ "${name%config?}" = kread ]; then
         awk -v e="$kentry" 'index($0, e) == 1 { v = substr($0, length(e) + 1) } END { print v }' "$STUB_LOG.kconfig"
         exit 0
     fi

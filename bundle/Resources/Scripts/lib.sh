@@ -79,10 +79,11 @@ desktop() {
     echo other
 }
 
-# What a tool's failure means to the user, by the tool's name.
+# What a tool's failure means to the user, by the tool's name. KDE's reader only ever reads back what
+# its writer has just saved.
 failure_of() {
     case $1 in
-    gsettings | kwriteconfig5 | kwriteconfig6) echo "the setting could not be saved" ;;
+    gsettings | kwriteconfig5 | kwriteconfig6 | kreadconfig5 | kreadconfig6) echo "the setting could not be saved" ;;
     qdbus | qdbus-qt5 | qdbus6 | gdbus) echo "the desktop did not answer" ;;
     wpctl | pactl) echo "the sound system did not answer" ;;
     gio | ktrash5 | trash-empty | find) echo "the trash could not be emptied" ;;
@@ -136,18 +137,73 @@ glib_failure() {
     return 1
 }
 
+# How long, in seconds, one call of a settings tool may take. A settings store can hold its tool
+# forever (KDE's writer waits, without end and without a word, for a lock it cannot take when the
+# configuration folder is read-only), and the window that asked for the action would wait with it.
+settings_limit=5
+
+# The settings tools that did not answer in this action, each between blanks.
+unanswered=
+
+# Whether a tool is one of the settings tools, each call of which has the time limit.
+settings_tool() {
+    case $1 in
+    gsettings | kwriteconfig5 | kwriteconfig6 | kreadconfig5 | kreadconfig6 | qdbus | qdbus-qt5 | qdbus6 | gdbus) return 0 ;;
+    esac
+    return 1
+}
+
+# Runs a settings tool, with its output and its errors where the caller sends them, for at most
+# settings_limit seconds. One that takes longer is ended with whatever it started (SIGTERM, and SIGKILL
+# a second later for one that ignores SIGTERM), and the status is 124. A tool that did not answer in
+# this action is not asked again (status 124 at once): what held it holds the next call too. The
+# caller tells no_answer, since a call in a command substitution cannot note it here.
+limited() {
+    case $unanswered in
+    *" $1 "*) return 124 ;;
+    esac
+    timeout -k 1 "$settings_limit" "$@"
+    limited_status=$?
+    # The SIGKILL reaches timeout too (137), and the shell notes that kill where the tool's errors go:
+    # every caller reads them or sends them nowhere.
+    [ "$limited_status" -eq 137 ] && return 124
+    return "$limited_status"
+}
+
+# Says that a settings tool did not answer in time, and notes it, so that it is not asked again.
+no_answer() {
+    case $unanswered in
+    *" $1 "*) ;;
+    *) unanswered="${unanswered:- }$1 " ;;
+    esac
+    case $1 in
+    qdbus | qdbus-qt5 | qdbus6 | gdbus) say "$(failure_of "$1") (not within $settings_limit seconds)" ;;
+    *) say "$(failure_of "$1") (the settings store did not answer within $settings_limit seconds)" ;;
+    esac
+}
+
 # Runs a tool with its output discarded. A tool that fails, or that ends with 0 after a GLib warning
 # or critical message, gives the action's one line and a non-zero status; other words on stderr from a
 # tool that succeeded (a toolkit's notice) are not a failure. The line says what did not happen, then,
 # in brackets, the tool's own words on it (see tool_error). An argument that holds a line break (a
-# name) is written with "\n" in those words, so that it does not cut them short.
+# name) is written with "\n" in those words, so that it does not cut them short. A settings tool has
+# the time limit, and the line says when it did not answer in time.
 run() {
     if ! has "$1"; then
         say "$1 is not installed"
         return 127
     fi
-    run_err=$("$@" 2>&1 >/dev/null)
-    run_status=$?
+    if settings_tool "$1"; then
+        run_err=$(limited "$@" 2>&1 >/dev/null)
+        run_status=$?
+        if [ "$run_status" -eq 124 ]; then
+            no_answer "$1"
+            return 124
+        fi
+    else
+        run_err=$("$@" 2>&1 >/dev/null)
+        run_status=$?
+    fi
     [ "$run_status" -eq 0 ] && ! glib_failure "$run_err" && return 0
     for run_arg in "$@"; do
         case $run_arg in
@@ -200,12 +256,17 @@ gvariant_string() {
 gset_in() {
     if [ -n "$1" ]; then
         run gsettings --schemadir "$1" set "$2" "$3" "$4" || return
-        gset_kept=$(gsettings --schemadir "$1" get "$2" "$3" 2>/dev/null)
+        gset_kept=$(limited gsettings --schemadir "$1" get "$2" "$3" 2>/dev/null)
     else
         run gsettings set "$2" "$3" "$4" || return
-        gset_kept=$(gsettings get "$2" "$3" 2>/dev/null)
+        gset_kept=$(limited gsettings get "$2" "$3" 2>/dev/null)
     fi
+    gset_status=$?
     [ "$gset_kept" = "$4" ] && return 0
+    if [ "$gset_status" -eq 124 ]; then
+        no_answer gsettings
+        return 124
+    fi
     not_kept gsettings
 }
 
@@ -223,10 +284,13 @@ gnome_picture() {
     gnome_uri=$(gvariant_string "$1")
     gset org.gnome.desktop.background picture-uri "$gnome_uri" || return
     gset org.gnome.desktop.background picture-uri-dark "$gnome_uri"
-    # Placed as 'none', no picture shows at all.
-    if [ "$(gsettings get org.gnome.desktop.background picture-options 2>/dev/null)" = "'none'" ]; then
-        gset org.gnome.desktop.background picture-options "'zoom'"
-    fi
+    # Placed as 'none', no picture shows at all. The picture's setting is saved by now: a placement that
+    # cannot be read is said, and the picture stays.
+    gnome_placing=$(limited gsettings get org.gnome.desktop.background picture-options 2>/dev/null)
+    case $? in
+    124) no_answer gsettings ;;
+    0) [ "$gnome_placing" != "'none'" ] || gset org.gnome.desktop.background picture-options "'zoom'" ;;
+    esac
     return 0
 }
 
@@ -242,7 +306,13 @@ kwrite() {
     run "$kwrite_tool" --file "$1" --group "$2" --key "$3" -- "$4" || return
     kread_tool=kreadconfig${kwrite_tool#kwriteconfig}
     has "$kread_tool" || return 0
-    [ "$("$kread_tool" --file "$1" --group "$2" --key "$3" 2>/dev/null)" = "$4" ] && return 0
+    kwrite_kept=$(limited "$kread_tool" --file "$1" --group "$2" --key "$3" 2>/dev/null)
+    kwrite_status=$?
+    [ "$kwrite_kept" = "$4" ] && return 0
+    if [ "$kwrite_status" -eq 124 ]; then
+        no_answer "$kread_tool"
+        return 124
+    fi
     not_kept "$kwrite_tool"
 }
 
@@ -357,12 +427,21 @@ dock_set() {
 
 # Dash to Dock's settings show only while GNOME Shell has the extension enabled: by the user (and
 # user extensions not disabled as a whole), or, for Ubuntu's copy of it, by an Ubuntu session.
-# Says so when it is not; where GNOME Shell's settings cannot be read, says nothing.
+# Says so when it is not; where GNOME Shell's settings cannot be read, says nothing, unless the store
+# did not answer.
 dock_check() {
     has_schema org.gnome.shell || return 0
-    dock_on=$(gsettings get org.gnome.shell enabled-extensions 2>/dev/null) || return 0
-    dock_off=$(gsettings get org.gnome.shell disabled-extensions 2>/dev/null) || return 0
-    dock_user_off=$(gsettings get org.gnome.shell disable-user-extensions 2>/dev/null) || return 0
+    dock_on=$(dock_read enabled-extensions) &&
+        dock_off=$(dock_read disabled-extensions) &&
+        dock_user_off=$(dock_read disable-user-extensions)
+    case $? in
+    0) ;;
+    124)
+        say "the setting is saved, but whether the Dash to Dock extension is enabled could not be read (the settings store did not answer within $settings_limit seconds)"
+        return 0
+        ;;
+    *) return 0 ;;
+    esac
     case $dock_off in
     *"'dash-to-dock@micxgx.gmail.com'"*) ;;
     *)
@@ -381,6 +460,9 @@ dock_check() {
     esac
     say "the Dash to Dock extension is not enabled: the setting is saved and takes effect when it is"
 }
+
+# One of GNOME Shell's settings, for dock_check.
+dock_read() { limited gsettings get org.gnome.shell "$1" 2>/dev/null; }
 
 # Empties the user's trash with the desktop's own tool, which empties the trash of every volume and
 # tells the file manager. The tool can miss items of the home trash that it has not seen arrive (the
