@@ -12,4 +12,15 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:disable_coredump=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:disable_coredump=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
-ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" && exit 0
+
+# Now and then the leak checker's own tracer crashes at the end of a test program whose cases all
+# passed ("Tracer caught signal 11"): a fault of the sanitizer's runtime, not a finding. When that
+# crash is all that failed, the failed tests are run once more; anything else fails as it stands.
+log=build-asan/Testing/Temporary/LastTest.log
+others=$(awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3; crash=0}
+              /^Tracer caught signal/{crash=1}
+              /^Test Failed\./{if (!crash) print name}' "$log")
+if [ -n "$others" ] || ! grep -q '^Tracer caught signal' "$log"; then exit 1; fi
+echo "The leak checker's tracer crashed; running the failed tests once more."
+ctest --test-dir build-asan --output-on-failure --rerun-failed
