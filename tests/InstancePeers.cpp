@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -95,18 +96,24 @@ int Flood::Socket(bool wait) const {
 }
 
 namespace {
-bool InConnect(const QString& task, int withinMs) {
+// Whether `holds` comes true within the time, asked every `stepMs`.
+bool Within(int withinMs, int stepMs, const std::function<bool()>& holds) {
     QElapsedTimer clock;
     clock.start();
-    const QString number = QString::number(SYS_connect);
     do {
-        QFile account(task + QStringLiteral("/syscall"));
-        if (account.open(QIODevice::ReadOnly) &&
-            QString::fromLatin1(account.readAll()).section(' ', 0, 0) == number)
-            return true;
-        QThread::msleep(2);
+        if (holds()) return true;
+        QThread::msleep(ulong(stepMs));
     } while (clock.elapsed() < withinMs);
     return false;
+}
+
+bool InConnect(const QString& task, int withinMs) {
+    const QString number = QString::number(SYS_connect);
+    return Within(withinMs, 2, [&] {
+        QFile account(task + QStringLiteral("/syscall"));
+        return account.open(QIODevice::ReadOnly) &&
+               QString::fromLatin1(account.readAll()).section(' ', 0, 0) == number;
+    });
 }
 } // namespace
 
@@ -124,35 +131,26 @@ bool ThreadWaitingToConnect(qint64 tid, int withinMs) {
 }
 
 bool Stopped(qint64 pid, int withinMs) {
-    QElapsedTimer clock;
-    clock.start();
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    do {
-        bool all = true;
+    return Within(withinMs, 2, [&] {
         for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile stat(tasks.absoluteFilePath(task) + QStringLiteral("/stat"));
             const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-            all = all && line.mid(line.lastIndexOf(')') + 2, 1) == "T";
+            if (line.mid(line.lastIndexOf(')') + 2, 1) != "T") return false;
         }
-        if (all) return true;
-        QThread::msleep(2);
-    } while (clock.elapsed() < withinMs);
-    return false;
+        return true;
+    });
 }
 
 bool CatchesSignal(qint64 pid, int signal, int withinMs) {
-    QElapsedTimer clock;
-    clock.start();
-    do {
+    return Within(withinMs, 10, [&] {
         QFile status(QStringLiteral("/proc/%1/status").arg(pid));
         if (status.open(QIODevice::ReadOnly))
             for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("SigCgt:") &&
-                    (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1)
-                    return true;
-        QThread::msleep(10);
-    } while (clock.elapsed() < withinMs);
-    return false;
+                if (line.startsWith("SigCgt:"))
+                    return bool((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1);
+        return false;
+    });
 }
 
 StandardError::StandardError() {

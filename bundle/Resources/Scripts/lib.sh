@@ -256,23 +256,28 @@ gvariant_string() {
 gset_in() {
     if [ -n "$1" ]; then
         run gsettings --schemadir "$1" set "$2" "$3" "$4" || return
-        gset_kept=$(limited gsettings --schemadir "$1" get "$2" "$3" 2>/dev/null)
+        kept gsettings "$4" gsettings --schemadir "$1" get "$2" "$3"
     else
         run gsettings set "$2" "$3" "$4" || return
-        gset_kept=$(limited gsettings get "$2" "$3" 2>/dev/null)
+        kept gsettings "$4" gsettings get "$2" "$3"
     fi
-    gset_status=$?
-    [ "$gset_kept" = "$4" ] && return 0
-    if [ "$gset_status" -eq 124 ]; then
-        no_answer gsettings
-        return 124
-    fi
-    not_kept gsettings
 }
 
-# Says that a tool's setting was not kept, and fails.
-not_kept() {
-    say "$(failure_of "$1") (the settings store did not keep it)"
+# Whether a setting reads back as VALUE through the settings tool's command that follows. Where it does
+# not, says so as the failure of the tool WRITER that saved it, or says that the reader did not answer,
+# and fails.
+kept() {
+    kept_writer=$1
+    kept_value=$2
+    shift 2
+    kept_read=$(limited "$@" 2>/dev/null)
+    kept_status=$?
+    [ "$kept_read" = "$kept_value" ] && return 0
+    if [ "$kept_status" -eq 124 ]; then
+        no_answer "$1"
+        return 124
+    fi
+    say "$(failure_of "$kept_writer") (the settings store did not keep it)"
     return 1
 }
 
@@ -306,14 +311,7 @@ kwrite() {
     run "$kwrite_tool" --file "$1" --group "$2" --key "$3" -- "$4" || return
     kread_tool=kreadconfig${kwrite_tool#kwriteconfig}
     has "$kread_tool" || return 0
-    kwrite_kept=$(limited "$kread_tool" --file "$1" --group "$2" --key "$3" 2>/dev/null)
-    kwrite_status=$?
-    [ "$kwrite_kept" = "$4" ] && return 0
-    if [ "$kwrite_status" -eq 124 ]; then
-        no_answer "$kread_tool"
-        return 124
-    fi
-    not_kept "$kwrite_tool"
+    kept "$kwrite_tool" "$4" "$kread_tool" --file "$1" --group "$2" --key "$3"
 }
 
 # A call on the session bus of a KDE session.
