@@ -5,14 +5,19 @@
 set -euo pipefail
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev libsqlcipher-dev nettle-dev
           # the URL probe
-          curl)
+          curl
+          # the opener of the Open and URLs lists and the Help menu's pages, and gio, which starts the
+          # Launch list's desktop entries
+          xdg-utils libglib2.0-bin)
 TEST_PACKAGES=(sqlcipher dbus-daemon xvfb xauth openbox xdotool
           # the action scripts' tests: shellcheck, labels, settings on a private bus, the trash service,
           # the settings schemas the scripts write to and read, KDE's configuration tools, an XML parser
           # for the slideshow, and GLib's own reading of autostart entries to compare the login items with
-          shellcheck attr dbus libglib2.0-bin dconf-gsettings-backend dconf-service gsettings-desktop-schemas
+          shellcheck attr dbus dconf-gsettings-backend dconf-service gsettings-desktop-schemas
           gvfs libgtk-3-common libgtk-4-common rhythmbox-data gnome-shell-common brightnessctl libkf5config-bin
-          libxml2-utils python3-gi gir1.2-glib-2.0)
+          libxml2-utils python3-gi gir1.2-glib-2.0
+          # another user at the one-instance socket
+          python3)
 case ${1-} in
 "") ;;
 tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;

@@ -17,10 +17,6 @@ ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" && exit 0
 # Now and then the leak checker's own tracer crashes at the end of a test program whose cases all
 # passed ("Tracer caught signal 11"): a fault of the sanitizer's runtime, not a finding. When that
 # crash is all that failed, the failed tests are run once more; anything else fails as it stands.
-log=build-asan/Testing/Temporary/LastTest.log
-others=$(awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3; crash=0}
-              /^Tracer caught signal/{crash=1}
-              /^Test Failed\./{if (!crash) print name}' "$log")
-if [ -n "$others" ] || ! grep -q '^Tracer caught signal' "$log"; then exit 1; fi
+awk -f scripts/tracer-crash-only.awk build-asan/Testing/Temporary/LastTest.log || exit 1
 echo "The leak checker's tracer crashed; running the failed tests once more."
 ctest --test-dir build-asan --output-on-failure --rerun-failed

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -73,7 +75,7 @@ bool Flood::Follow(int count) {
         });
         while (!tid)
             std::this_thread::yield();
-        waiting = ThreadWaitingToConnect(tid, 2000) && waiting;
+        waiting = ThreadWaitingToConnect(tid, 30000) && waiting;
     }
     return waiting;
 }
@@ -153,29 +155,27 @@ bool CatchesSignal(qint64 pid, int signal, int withinMs) {
     });
 }
 
-StandardError::StandardError() {
-    file_.open();
-    std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    ::dup2(file_.handle(), STDERR_FILENO);
+QStringList ListeningSockets() {
+    // Num RefCount Protocol Flags Type St Inode Path; a listening socket accepts connections (flag
+    // 0x10000).
+    QFile table(QStringLiteral("/proc/net/unix"));
+    QStringList listening;
+    if (!table.open(QIODevice::ReadOnly)) return listening;
+    table.readLine();
+    for (QByteArray line; !(line = table.readLine()).isEmpty();) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && (fields[3].toUInt(nullptr, 16) & 0x10000))
+            listening << QString::fromLocal8Bit(fields.mid(7).join(' '));
+    }
+    return listening;
 }
 
-StandardError::~StandardError() {
-    Restore();
-}
-
-QStringList StandardError::Lines() {
-    Restore();
-    file_.seek(0);
-    return QString::fromLocal8Bit(file_.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-
-void StandardError::Restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    saved_ = -1;
+bool Locked(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 QString ModeOf(const QString& path) {

@@ -1,23 +1,30 @@
 #pragma once
 
 // The one-instance tests' helpers on this side of the socket: peers that connect and hold their place,
-// what this process writes on its standard error, and how files and processes stand.
+// and how sockets, locks, files and processes stand.
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <mutex>
 #include <sys/un.h>
 #include <thread>
 #include <vector>
 
-// A client of the one-instance socket that connects and then says nothing; -1 when it cannot connect.
-int ConnectSilently(const QString& socketPath);
+    // A client of the one-instance socket that connects and then says nothing; -1 when it cannot connect.
+    int
+    ConnectSilently(const QString& socketPath);
 
 // Whether the other end hung up within the time: the next read finds the end of the stream.
 bool HungUpOn(int fd, int withinMs);
 
 int OpenDescriptors(qint64 pid);
+
+// The addresses of the Unix-domain sockets that listen on this system: a path, or "@" and a name
+// outside the file system.
+QStringList ListeningSockets();
+
+// Whether an instance holds the one-instance lock on the settings folder.
+bool Locked(const QString& folder);
 
 // The permission bits of the item (not of what a link leads to) in octal, or "missing".
 QString ModeOf(const QString& path);
@@ -34,7 +41,7 @@ public:
     ~Flood();
     bool Full() const { return full_; }
     // Starts `count` more peers, and returns once each waits for its place; false when one was not
-    // seen waiting within two seconds.
+    // seen waiting within thirty seconds.
     bool Follow(int count);
 
 private:
@@ -61,18 +68,3 @@ bool Stopped(qint64 pid, int withinMs);
 
 // Whether the process catches the signal (has a handler of its own for it) within the time.
 bool CatchesSignal(qint64 pid, int signal, int withinMs);
-
-// What this process writes on its standard error while one lives.
-class StandardError {
-public:
-    StandardError();
-    ~StandardError();
-    // Ends the capture and gives what was written, line by line.
-    QStringList Lines();
-
-private:
-    void Restore();
-
-    QTemporaryFile file_;
-    int saved_ = -1;
-};

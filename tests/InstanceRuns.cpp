@@ -41,6 +41,14 @@ void Log(const QString& line) {
     if (log.open(QIODevice::Append)) log.write(line.toUtf8() + "\n");
 }
 
+// Each message box is logged as "box" and its text (line ends as "|") and answered with its default.
+void LogBoxes() {
+    MessageBox::SetHandler([](const DialogText& text) {
+        Log("box " + QString(text.message).replace('\n', '|'));
+        return QString();
+    });
+}
+
 bool ProcessGone(const QString& pid) {
     QFile stat("/proc/" + pid + "/stat");
     if (!stat.open(QIODevice::ReadOnly)) return true;
@@ -78,7 +86,7 @@ int RunInstance(int argc, char** argv) {
 // Run as "--bring-back <window>", the test program is an instance of the program whose windows are
 // minimised: "main" the main window, "preferences" the Preferences window in its place, "about" the
 // main and About windows, "editor" the main window and the URL editor. Once the window that should be
-// in front is back and active (or after 15 seconds), it logs how every window stands and quits.
+// in front is back and active (or after 25 seconds), it logs how every window stands and quits.
 QString WindowState(QWidget* window) {
     if (!window) return QStringLiteral("none");
     if (!window->isVisible()) return QStringLiteral("hidden");
@@ -103,7 +111,7 @@ int RunBringBack(int argc, char** argv) {
             if (window->isVisible()) window->showMinimized();
         auto* poll = new QTimer(front);
         QObject::connect(poll, &QTimer::timeout, [front, &clock] {
-            if ((front->isMinimized() || QApplication::activeWindow() != front) && clock.elapsed() < 15000)
+            if ((front->isMinimized() || QApplication::activeWindow() != front) && clock.elapsed() < 25000)
                 return;
             QWidget* editor = QApplication::activeModalWidget();
             const QWidget* active = QApplication::activeWindow();
@@ -121,16 +129,13 @@ int RunBringBack(int argc, char** argv) {
 // Run as "--quit <way>", the test program is an instance of the program that ticks "Confirm deletion
 // for Open" (line 6 of the preferences) and then quits by the way named: "File > Quit", "main window
 // closed" (by the program), "window system closes the main window", "QCoreApplication::quit"; or, for
-// "SIGTERM" and "SIGHUP", waits for the test to send that signal, with the main window in front or,
+// "SIGTERM", "SIGHUP" and "SIGINT", waits for the test to send that signal, with the main window in front or,
 // when the way ends in ", Preferences window", the Preferences window in its place. It logs "ready"
 // and its process id once it is up, each message box as "box" and its text (line ends as "|"), and
 // "end" and its exit status.
 int RunQuit(int argc, char** argv) {
     const QString way = QString::fromLatin1(argv[2]);
-    MessageBox::SetHandler([](const DialogText& text) {
-        Log("box " + QString(text.message).replace('\n', '|'));
-        return QString();
-    });
+    LogBoxes();
     const int status = Program::Main(argc, argv, [way] {
         WindowP().CheckBoxA3->setChecked(true);
         if (way.endsWith(", Preferences window")) Window1().PrefButton1->click();
@@ -163,8 +168,8 @@ int RunQuit(int argc, char** argv) {
 // deletion for Open" ticked that, on the Open list, asks to delete the second row ("Delete", the
 // Delete key) or every row ("Remove All"), in a real box. Once the box is up it logs "asking" and the
 // box's text; then, for "QCoreApplication::quit" and "QCoreApplication::exit", it quits from
-// elsewhere, and for "SIGTERM" and "SIGHUP" it waits for the test to send that signal. It logs "end" and its
-// exit status.
+// elsewhere, and for "SIGTERM", "SIGHUP" and "SIGINT" it waits for the test to send that signal. It logs
+// "end" and its exit status.
 int RunConfirm(int argc, char** argv) {
     const QString what = QString::fromLatin1(argv[2]);
     const QString way = QString::fromLatin1(argv[3]);
@@ -204,9 +209,11 @@ int RunConfirm(int argc, char** argv) {
 
 // Run as "--run", the test program is an instance of the program that at once starts a run whose only
 // task is the output volume, an action of the bundle (the test's bundle makes it slow). It logs
-// "ready" and its process id, "ran" when the run has ended, and then quits.
+// "ready" and its process id, "ran" when the run has ended, then quits, logging each message box as
+// "box" and its text, and "end" and its exit status.
 int RunRun(int argc, char** argv) {
-    return Program::Main(argc, argv, [] {
+    LogBoxes();
+    const int status = Program::Main(argc, argv, [] {
         Window1().CheckBoxC01->setChecked(true);
         QTimer::singleShot(0, [] {
             Window1().RunButton1->click();
@@ -215,6 +222,8 @@ int RunRun(int argc, char** argv) {
         });
         Log(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
     });
+    Log(QStringLiteral("end %1").arg(status));
+    return status;
 }
 
 // Run as "--crowded", the test program holds a one-instance lock and answers on its socket while

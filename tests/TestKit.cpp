@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cstdio>
+#include <unistd.h>
 
 namespace TestKit {
 
@@ -171,6 +174,67 @@ std::optional<int> Launch() {
 
 void Quit() {
     Lifetime::Teardown();
+}
+
+StandardError::StandardError() {
+    file_.open();
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(file_.handle(), STDERR_FILENO);
+}
+
+StandardError::~StandardError() {
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+}
+
+QStringList StandardError::Lines() {
+    std::fflush(stderr);
+    QFile written(file_.fileName());
+    if (!written.open(QIODevice::ReadOnly)) return {QStringLiteral("(standard error unreadable)")};
+    return QString::fromLocal8Bit(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList AsAUser() {
+    // Set in the child that a row runs in, which has no such rights left to give up.
+    static const QByteArray kAsAUser = QByteArrayLiteral("TREVINDO_TEST_AS_A_USER");
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet(kAsAUser.constData())) return {};
+    const QStringList command = {QStringLiteral("setpriv"),
+                                 QStringLiteral("--bounding-set=-dac_override,-dac_read_search,-fowner")};
+    static const bool possible = [&command] {
+        QProcess probe;
+        probe.start(command.first(), command.mid(1) + QStringList{QStringLiteral("true")});
+        return probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }();
+    return possible ? command : QStringList();
+}
+
+void StartAsAUser(QProcess& process, const QString& program, const QStringList& arguments) {
+    const QStringList command = AsAUser();
+    if (command.isEmpty())
+        process.start(program, arguments);
+    else
+        process.start(command.first(), command.mid(1) + QStringList{program} + arguments);
+}
+
+std::optional<RowRun> RunRowAsAUser() {
+    if (AsAUser().isEmpty()) return std::nullopt;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TREVINDO_TEST_AS_A_USER"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    StartAsAUser(child, QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("%1:%2").arg(QString::fromUtf8(QTest::currentTestFunction()),
+                                              QString::fromUtf8(QTest::currentDataTag()))});
+    // As long as the row takes: the test's own time limit stands over both.
+    child.waitForFinished(-1);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    const bool skipped = passed && output.contains(QLatin1String("SKIP   :"));
+    return RowRun{passed && !skipped, skipped,
+                  QStringLiteral("run without root's rights over files:\n") + output};
 }
 
 QString ShellQuoted(const QString& text) {

@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <memory>
 #include <optional>
 
+class QProcess;
 class QTcpServer;
 
 namespace TestKit {
@@ -55,6 +57,19 @@ private:
     std::optional<QByteArray> was_;
 };
 
+// What this process, and the children that inherit its standard error, write there while one lives.
+class StandardError {
+public:
+    StandardError();
+    ~StandardError();
+    // What was written so far, line by line.
+    QStringList Lines();
+
+private:
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
 // Records the dialogs that the program shows, answering each with the next queued answer or the
 // default button.
 class Dialogs {
@@ -90,6 +105,24 @@ std::optional<int> Launch();
 // Takes every window and the application object down, as at the end of the program.
 void Quit();
 
+// Root writes and reads any file whatever its mode, so a case about a mode that stops the user (a
+// read-only settings folder) would prove nothing as root, which is how the suite runs in CI. Where
+// this process runs as root, these run a program or the current row without root's rights over files
+// (setpriv takes them out of the bounding set): still as root, the owner of the test's files, but bound
+// by their modes as any user is. Elsewhere they change nothing.
+// The command that goes before a program to run it so; empty where none is needed or it cannot be had.
+QStringList AsAUser();
+// Starts the program so.
+void StartAsAUser(QProcess& process, const QString& program, const QStringList& arguments);
+// Runs the current row again in a child of this test program, so; nothing where this process is bound
+// by modes already (that child included). See TREVINDO_ROW_AS_A_USER.
+struct RowRun {
+    bool passed;
+    bool skipped;
+    QString output;
+};
+std::optional<RowRun> RunRowAsAUser();
+
 // The text as one word of a shell command, quoted.
 QString ShellQuoted(const QString& text);
 
@@ -115,6 +148,15 @@ void SetColumns(const Home& home, const QString& table, const QList<QPair<QStrin
 QString ReadColumn(const Home& home, const QString& table, const QString& column, const QString& where = {});
 
 } // namespace TestKit
+
+// The first statement of a row that must run bound by file modes: where this process is root, the row
+// runs in a child without root's rights and ends here with the child's result.
+#define TREVINDO_ROW_AS_A_USER()                                                                             \
+    if (const auto row = TestKit::RunRowAsAUser()) {                                                         \
+        if (row->skipped) QSKIP(qPrintable(row->output));                                                    \
+        QVERIFY2(row->passed, qPrintable(row->output));                                                      \
+        return;                                                                                              \
+    }
 
 #define TREVINDO_TEST_MAIN(TestClass)                                                                        \
     int main(int argc, char** argv) {                                                                        \

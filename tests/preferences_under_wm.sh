@@ -22,7 +22,7 @@ fi
 home=$(mktemp -d)
 trap 'kill $app $wm 2>/dev/null; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run QT_QPA_PLATFORM=xcb
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/Trevindo"
 prefs=$XDG_CONFIG_HOME/Trevindo/Preferences.txt
 printf '40\n30\n' >"$prefs" # the top edge under 99: the position check fails
@@ -31,12 +31,26 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
-# The id of the one shown window with this exact title, waiting up to 10 s.
-shown() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+# The id of the one shown window with this exact title, waiting for it as long as a busy machine may
+# take to show it.
+shown() { timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+# Whether COMMAND succeeds within a minute, tried ten times a second; returns as soon as it does.
+within_a_minute() {
+    local _
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null; }
+active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
 
 openbox >/dev/null 2>&1 &
 wm=$!
-sleep 1
+# The window manager is there once it tells the desktop it shows.
+within_a_minute xdotool get_desktop >/dev/null 2>&1 || fail "the window manager did not start"
 "$program" >"$home/out.txt" 2>&1 &
 app=$!
 
@@ -45,7 +59,7 @@ main=$(shown Trevindo)
 # Help > Preferences... A key that reaches the window before the program has taken the focus is
 # dropped on a busy machine, so it is pressed again until the window shows.
 prefsWindow=
-for _ in 1 2 3 4 5; do
+for _ in $(seq 20); do
     xdotool windowactivate --sync "$main"
     xdotool key --clearmodifiers ctrl+comma
     prefsWindow=$(timeout 3 xdotool search --sync --onlyvisible --name '^Preferences$' 2>/dev/null | head -1)
@@ -55,8 +69,7 @@ done
 sleep 1 # the position check and the Close button's enabling tick every 250 ms
 xdotool windowactivate --sync "$prefsWindow"
 xdotool key --clearmodifiers alt+F4
-sleep 1
-xdotool search --onlyvisible --name '^Preferences$' >/dev/null && fail "Alt+F4 left the Preferences window on the screen"
+within_a_minute gone Preferences || fail "Alt+F4 left the Preferences window on the screen"
 main=$(shown Trevindo)
 [[ -n "$main" ]] || fail "the main window did not come back"
 mapfile -t lines <"$prefs"
@@ -70,20 +83,12 @@ xdotool search --onlyvisible --name '^Trevindo$' >/dev/null && fail "the main wi
 "$program" >>"$home/out.txt" 2>&1 || fail "the second launch ended with status $?"
 main=$(shown Trevindo)
 [[ -n "$main" ]] || fail "the second launch did not bring the minimised main window back"
-for _ in $(seq 50); do
-    [[ "$(xdotool getactivewindow 2>/dev/null)" == "$main" ]] && break
-    sleep 0.1
-done
-[[ "$(xdotool getactivewindow 2>/dev/null)" == "$main" ]] || fail "the main window came back but is not active"
+within_a_minute active "$main" || fail "the main window came back but is not active"
 echo "A second launch brought the minimised main window back to the front"
 
 xdotool windowactivate --sync "$main"
 xdotool key --clearmodifiers alt+F4
-for _ in $(seq 50); do
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app" 2>/dev/null && fail "closing the main window did not quit the program"
+within_a_minute ended "$app" || fail "closing the main window did not quit the program"
 wait "$app" || fail "the program ended with status $?"
 mapfile -t lines <"$prefs"
 [[ ${#lines[@]} -eq 13 ]] || fail "Preferences.txt has ${#lines[@]} lines after the quit"

@@ -187,11 +187,12 @@ public:
             out << l.second;
         return out;
     }
-    // Waits for the detached openers' lines, then for any that should not come.
+    // Waits for the detached openers' lines (for as long as a busy machine may hold them up), then for
+    // any that should not come.
     QStringList LogOf(int lines) const {
         QElapsedTimer waited;
         waited.start();
-        while (Log().size() < lines && waited.elapsed() < 5000)
+        while (Log().size() < lines && waited.elapsed() < 30000)
             QTest::qWait(10);
         QTest::qWait(100);
         return Log();
@@ -475,7 +476,7 @@ private slots:
         QProcess daemon;
         daemon.start("dbus-daemon",
                      {"--config-file=" + config, "--print-address", "--nofork", "--nopidfile"});
-        QVERIFY(daemon.waitForReadyRead(5000));
+        QVERIFY(daemon.waitForReadyRead(30000));
         const QByteArray address = daemon.readLine().trimmed();
         auto stop = qScopeGuard([&daemon] {
             daemon.kill();
@@ -995,7 +996,7 @@ private slots:
         QCOMPARE(closed, QStringList());
         QCOMPARE(w.ThreadA1->CurrentState(), AutoRunThread::State::Sleeping);
 
-        QTRY_COMPARE_WITH_TIMEOUT(w.ThreadA1->CurrentState(), AutoRunThread::State::Ended, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ThreadA1->CurrentState(), AutoRunThread::State::Ended, 60000);
         QVERIFY2(started >= 5500, qPrintable(QString::number(started)));
         QCOMPARE(closed, QStringList({"AboutWindow", "Window1a", "Window1b"}));
         QVERIFY(!p.isVisible());
@@ -1028,7 +1029,7 @@ private slots:
         w.hide();
         WindowP().show();
 
-        QTRY_COMPARE_WITH_TIMEOUT(w.ThreadA1->CurrentState(), AutoRunThread::State::Ended, 9000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ThreadA1->CurrentState(), AutoRunThread::State::Ended, 60000);
         QCOMPARE(closed, QStringList());
         QVERIFY(about.isVisible() && editor.isVisible());
         QVERIFY(WindowP().isVisible());

@@ -26,16 +26,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace TestKit;
@@ -131,48 +128,32 @@ private:
     QStringList created_, changed_;
 };
 
-// Keeps a named pipe from holding the test up: if something opens it for writing and waits for a
-// reader, the reader comes after a few seconds and the writer goes on. Whether that was needed tells
-// whether something tried to write into the pipe. Anything but a pipe is left alone.
+// Keeps a named pipe from holding the test up, and tells whether something wrote into it: a reader holds
+// it open from the start, so that a writer never waits for one, and what a writer leaves in the pipe (or
+// the writer itself, still there) shows afterwards, however long the writing took. Anything but a pipe
+// is left alone.
 class PipeUnblocker {
 public:
-    explicit PipeUnblocker(const QString& pipe) : path_(QFile::encodeName(pipe)) {
-        if (Kind(pipe) != QLatin1String("pipe")) return;
-        thread_ = std::thread([this] {
-            std::unique_lock lock(mutex_);
-            if (wake_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) return;
-            const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) return;
-            waited_ = true;
-            char drain[4096];
-            for (int i = 0; i < 50 && !done_; ++i) {
-                while (::read(fd, drain, sizeof drain) > 0) {
-                }
-                wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; });
-            }
-            ::close(fd);
-        });
+    explicit PipeUnblocker(const QString& pipe) {
+        if (Kind(pipe) == QLatin1String("pipe"))
+            fd_ = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     ~PipeUnblocker() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
     }
-    bool Waited() {
-        std::lock_guard lock(mutex_);
-        return waited_;
+    PipeUnblocker(const PipeUnblocker&) = delete;
+    PipeUnblocker& operator=(const PipeUnblocker&) = delete;
+    // Whether something wrote into the pipe or holds it open for writing: with no writer and nothing
+    // left in it, the read finds its end.
+    bool Written() const {
+        if (fd_ < 0) return false;
+        char byte;
+        const ssize_t got = ::read(fd_, &byte, 1);
+        return got > 0 || (got < 0 && errno == EAGAIN);
     }
 
 private:
-    QByteArray path_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    bool waited_ = false;
-    std::thread thread_;
+    int fd_ = -1;
 };
 
 // ---- A write on a full disk, in a process of its own ----
@@ -814,7 +795,7 @@ private slots:
         Dialogs dialogs;
         PipeUnblocker unblocker(target);
         Window1().close();
-        QVERIFY2(!unblocker.Waited(), "the write waited for a reader of the pipe");
+        QVERIFY2(!unblocker.Written(), "the preferences were written into the pipe");
         QVERIFY(dialogs.shown.isEmpty());
         QCOMPARE(App().ExitStatus(), 0);
 

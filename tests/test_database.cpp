@@ -284,8 +284,8 @@ private slots:
     void unwritableDatabaseGivesOneReportPerSave_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("message");
-        // Root writes whatever the modes say, so the read-only rows are skipped there; the triggers
-        // give every write a failure for every user.
+        // Root writes whatever the modes say, so the rows run without root's rights over files; the
+        // triggers give every write a failure for every user.
         QTest::newRow("every write refused") << "triggers"
                                              << "Database Error: 19\n\nrefused";
         QTest::newRow("read-only folder") << "read-only folder"
@@ -294,6 +294,7 @@ private slots:
                                         << "Database Error: 8\n\nattempt to write a readonly database";
     }
     void unwritableDatabaseGivesOneReportPerSave() {
+        TREVINDO_ROW_AS_A_USER();
         QFETCH(QString, how);
         QFETCH(QString, message);
         Home home;

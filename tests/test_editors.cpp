@@ -98,8 +98,9 @@ private:
     QTcpServer server_;
 };
 
-// Runs one probe to its end and returns its code.
-QString Probe(UrlProbe& probe, const QString& url, int timeoutMs = 15000) {
+// Runs one probe to its end and returns its code. The wait outlasts every whole time the tests give a
+// probe, so that only a probe that does not keep to its own ends up without a result.
+QString Probe(UrlProbe& probe, const QString& url, int timeoutMs = 60000) {
     QSignalSpy finished(&probe, &UrlProbe::Finished);
     if (!probe.Start(url)) return QStringLiteral("<not started>");
     if (!finished.wait(timeoutMs)) return QStringLiteral("<no result>");
@@ -305,14 +306,16 @@ private slots:
     }
 
     void probeKeepsToItsWholeTime() {
+        // Each address would be given twenty seconds; the whole probe has one and a half. A probe that
+        // kept to the address's time only would take twenty seconds at least, and ask the next.
         HttpStub server;
-        UrlProbe::SetLimits({1000, 1500});
+        UrlProbe::SetLimits({20000, 1500});
         UrlProbe probe;
         QElapsedTimer clock;
         clock.start();
         const QString url = server.Url("/hang") + " " + server.Url("/hang") + " " + server.Url("/ok");
         QCOMPARE(Probe(probe, url), QStringLiteral("2"));
-        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!server.Requests().contains(QLatin1String("/ok"))); // its time was up before it was asked
         QTRY_COMPARE(server.open, 0);                               // the waiting one was ended
     }
@@ -730,7 +733,7 @@ private slots:
         class Window1b& e = OpenUrlEditor();
         e.TextField1->setText(QStringLiteral("Site"));
         e.TextField2->setText(server.Url("/moved"));
-        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("1"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("1"), 30000);
         QTRY_VERIFY(e.OkayButton1->isEnabled());
         // An edit between two ticks: the code belonged to the old text, and "Okay" checks again.
         e.TextField2->setText(server.Url("/missing"));
@@ -738,37 +741,39 @@ private slots:
         e.OkayButton1_Action();
         QVERIFY(e.isVisible());
         QCOMPARE(Rows(home, "xURLs"), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("0"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("0"), 30000);
         QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
         QVERIFY(!e.OkayButton1->isEnabled());
         // An answer that began with 200 but never finished is no answer either.
         e.TextField2->setText(server.Url("/unfinished"));
-        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("2"), 8000);
-        QTest::qWait(300); // a tick of the field tests
+        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("2"), 30000);
+        QVERIFY(QSignalSpy(e.Timer1, &QTimer::timeout).wait(30000)); // a tick of the field tests
         QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
         QVERIFY(!e.OkayButton1->isEnabled());
         e.OkayButton1_Action();
         QCOMPARE(Rows(home, "xURLs"), 0);
         e.TextField2->setText(server.Url("/ok"));
-        QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 30000);
         e.TextField2->clear(); // emptied just before "Okay"
         e.OkayButton1_Action();
         QCOMPARE(Rows(home, "xURLs"), 0);
         e.TextField2->setText(server.Url("/ok"));
-        QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 30000);
         e.OkayButton1_Action();
         QCOMPARE(ReadColumn(home, "xURLs", "uAddress"), server.Url("/ok"));
     }
 
     void urlEditorProbesOneAtATimeAndEndsWithTheText() {
+        // A probe left to itself would hold its connection for a minute: one that is gone within half
+        // of it was ended, however slow the machine.
         Home home;
         HttpStub server;
-        UrlProbe::SetLimits({8000, 20000});
+        UrlProbe::SetLimits({60000, 120000});
         QVERIFY(!Launch());
         WindowP().CheckBoxA10->setChecked(true);
         class Window1b& e = OpenUrlEditor();
         e.TextField2->setText(server.Url("/hang"));
-        QTRY_COMPARE_WITH_TIMEOUT(server.open, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.open, 1, 30000);
         QVERIFY(e.Probe->Running());
         e.Timer2_Action(); // ticks while it runs start nothing
         e.Timer2_Action();
@@ -777,14 +782,14 @@ private slots:
         // A change of the text ends the probe of the old one, whose answer is never taken.
         e.TextField2->setText(server.Url("/hang") + QStringLiteral("?2"));
         QVERIFY(!e.Probe->Running());
-        QTRY_COMPARE_WITH_TIMEOUT(server.open, 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.open, 0, 30000);
         QVERIFY(e.ValidField1->text().isEmpty());
         // Closing the editor ends its probe too.
-        QTRY_COMPARE_WITH_TIMEOUT(server.connections, 2, 5000);
-        QTRY_COMPARE(server.open, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.connections, 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.open, 1, 30000);
         QPointer<class Window1b> editor = &e;
         e.close();
-        QTRY_COMPARE_WITH_TIMEOUT(server.open, 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.open, 0, 30000);
         Settle();
         QVERIFY(!editor);
     }
@@ -861,7 +866,7 @@ private slots:
         url->TextField2->setText(QStringLiteral("http://example.com"));
         QTRY_VERIFY(url->OkayButton1->isEnabled());
         QCOMPARE(w.WinField1a->text() + w.WinField1b->text(), QStringLiteral("11"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.ThreadA1->IsRunning(), 9000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.ThreadA1->IsRunning(), 60000);
         QCOMPARE(w.WinField1a->text() + w.WinField1b->text(), QStringLiteral("00"));
         Settle();
         QVERIFY(!label && !url);

@@ -29,7 +29,10 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,10 +45,21 @@ const QString kBundle = QStringLiteral(TREVINDO_BUNDLE);
 const QString kProgram = kBundle + "/Contents/MacOS/Trevindo";
 const QString kHelper = kBundle + "/Contents/Resources/Relaunch.app/Contents/MacOS/Relaunch";
 
+// How long a wait for what must happen lasts before the test gives up: far longer than a loaded
+// machine needs, so that only what never happens fails it. Each wait ends as soon as it happens.
+constexpr int kWait = 30000;
+
 // The lines that the instances started in the home log (TREVINDO_TEST_LOG) about their windows.
 const QString kInstanceLog = QStringLiteral("instance.txt");
 QStringList LoggedLines(const Home& home) {
     return QString::fromUtf8(home.ReadFile(home.Path(kInstanceLog))).split('\n', Qt::SkipEmptyParts);
+}
+
+// The signal that a quit's way names ("SIGTERM", "SIGTERM, Preferences window"...).
+int SignalNamed(const QString& way) {
+    if (way.startsWith("SIGTERM")) return SIGTERM;
+    if (way.startsWith("SIGHUP")) return SIGHUP;
+    return SIGINT;
 }
 
 } // namespace
@@ -66,29 +80,31 @@ private slots:
         QProcess first;
         first.start(kProgram, {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), 10000); // up and running
-        QVERIFY(QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWait); // up and running
+        QVERIFY(Locked(home.SettingsFolder()));
         QProcess second;
         second.start(kProgram, {});
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(kWait));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QTest::qWait(300);
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
-        QVERIFY(first.waitForFinished(5000));
+        QVERIFY(first.waitForFinished(kWait));
     }
 
     // However the quit begins (the user's File > Quit, the main window closed by the program or by the
-    // window system, Qt asked to quit, SIGTERM or SIGHUP as when the session ends or at `kill`), the
+    // window system, Qt asked to quit, SIGTERM or SIGHUP as when the session ends or at `kill`, SIGINT as
+    // at Ctrl+C in the terminal that started it), the
     // program writes its preferences, frees its lock and socket and ends with status 0. A preferences
     // file that the user froze (read-only) is left as it was; the program says so in a box and ends
     // with status 1, again whichever way the quit began.
     void quitWritesThePreferencesAndFreesTheLock_data() {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("frozen");
-        for (const char* way : {"File > Quit", "main window closed", "window system closes the main window",
-                                "QCoreApplication::quit", "SIGTERM", "SIGHUP", "SIGTERM, Preferences window"})
+        for (const char* way :
+             {"File > Quit", "main window closed", "window system closes the main window",
+              "QCoreApplication::quit", "SIGTERM", "SIGHUP", "SIGINT", "SIGTERM, Preferences window"})
             for (const bool frozen : {false, true})
                 QTest::addRow("%s%s", way, frozen ? ", frozen preferences" : "") << QString(way) << frozen;
     }
@@ -111,14 +127,14 @@ private slots:
             instance.kill();
             instance.waitForFinished();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!lines().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lines().isEmpty(), kWait);
         QCOMPARE(lines()[0], "ready " + QString::number(pid));
         if (way.startsWith("SIG")) {
-            QVERIFY(QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
-            QCOMPARE(::kill(pid_t(pid), way.startsWith("SIGTERM") ? SIGTERM : SIGHUP), 0);
+            QVERIFY(Locked(home.SettingsFolder()));
+            QCOMPARE(::kill(pid_t(pid), SignalNamed(way)), 0);
         }
         // It may have ended already: the wait for its log line ran the event loop.
-        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(15000));
+        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(kWait));
         QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
         const int status = frozen ? 1 : 0;
         QCOMPARE(instance.exitCode(), status);
@@ -137,7 +153,7 @@ private slots:
             QCOMPARE(written.size(), 14);
             QCOMPARE(written[5], QByteArray("1")); // the option ticked before the quit
         }
-        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
+        QVERIFY(!Locked(home.SettingsFolder()));
         QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())));
     }
 
@@ -183,15 +199,15 @@ private slots:
         old.setStandardErrorFile(QProcess::nullDevice());
         old.start(QCoreApplication::applicationFilePath(), {"--instance"});
         QVERIFY(old.waitForStarted());
-        QVERIFY(old.waitForFinished(15000));
+        QVERIFY(old.waitForFinished(kWait));
         QCOMPARE(old.exitCode(), 0);
         const auto lines = [&home] {
             return QString::fromUtf8(home.ReadFile(home.Path("instances.txt")))
                 .split('\n', Qt::SkipEmptyParts);
         };
         // The new instance logs its start, quits through its main window and frees the lock.
-        QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 4, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 4, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!Locked(home.SettingsFolder()), kWait);
         QTest::qWait(500); // and no third instance comes
         const QStringList log = lines();
         QCOMPARE(log.size(), 4);
@@ -252,7 +268,7 @@ private slots:
             first.kill();
             first.waitForFinished();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 1, kWait);
         QVERIFY(lines()[0].startsWith("ready"));
         QTest::qWait(300);
 
@@ -279,7 +295,7 @@ private slots:
             // known order: peers that fill the queue, the launch, and more peers behind it, enough to
             // take every place freed for longer than the launch's wait.
             QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
-            QVERIFY(Stopped(first.processId(), 3000));
+            QVERIFY(Stopped(first.processId(), kWait));
             flood.emplace(SingleInstance::SocketPathIn(home.SettingsFolder()));
             QVERIFY(flood->Full());
         }
@@ -288,20 +304,20 @@ private slots:
         second.start(kProgram, {});
         if (flood) {
             QVERIFY(second.waitForStarted());
-            QVERIFY(WaitingToConnect(second.processId(), 3000));
+            QVERIFY(WaitingToConnect(second.processId(), kWait));
             QVERIFY(flood->Follow(6 * SingleInstance::kMaxPeers));
             QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
         }
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(kWait));
         flood.reset();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         for (int fd : peers)
-            QVERIFY(HungUpOn(fd, 5000));
-        QVERIFY(first.waitForFinished(20000));
+            QVERIFY(HungUpOn(fd, kWait));
+        QVERIFY(first.waitForFinished(kWait));
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(lines().value(1), "back " + expected);
-        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
+        QVERIFY(!Locked(home.SettingsFolder()));
         QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())));
     }
 
@@ -312,7 +328,7 @@ private slots:
         Home home;
         QProcess crowded;
         crowded.start(QCoreApplication::applicationFilePath(), {"--crowded"});
-        QVERIFY(crowded.waitForFinished(20000));
+        QVERIFY(crowded.waitForFinished(kWait));
         QCOMPARE(crowded.exitCode(), 0);
         const QStringList words =
             QString::fromLatin1(crowded.readAllStandardOutput()).split(QRegularExpression("\\s+"));
@@ -395,69 +411,137 @@ private slots:
         firstCopy.setProcessEnvironment(environment(first));
         firstCopy.start(kProgram, {});
         const QString folder = settingsFolder(firstCopy.processEnvironment());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/Preferences.txt"), 10000); // up and running
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/Preferences.txt"), kWait); // up and running
 
         laterCopy.setProcessEnvironment(environment(later));
         laterCopy.start(kProgram, {});
         if (handsOver) {
-            QVERIFY(laterCopy.waitForFinished(10000));
+            QVERIFY(laterCopy.waitForFinished(kWait));
             QCOMPARE(laterCopy.exitStatus(), QProcess::NormalExit);
             QCOMPARE(laterCopy.exitCode(), 0);
         } else {
             const QString own = settingsFolder(laterCopy.processEnvironment());
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(own + "/Preferences.txt"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(own + "/Preferences.txt"), kWait);
             QCOMPARE(laterCopy.state(), QProcess::Running);
             laterCopy.terminate();
-            QVERIFY(laterCopy.waitForFinished(10000));
+            QVERIFY(laterCopy.waitForFinished(kWait));
             QCOMPARE(laterCopy.exitCode(), 0);
         }
         QCOMPARE(firstCopy.state(), QProcess::Running);
         firstCopy.terminate();
-        QVERIFY(firstCopy.waitForFinished(10000));
+        QVERIFY(firstCopy.waitForFinished(kWait));
         QCOMPARE(firstCopy.exitCode(), 0);
-        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(folder)));
+        QVERIFY(!Locked(folder));
         QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(folder)));
     }
 
-    // A launch while the running copy is busy with a run (an action that takes ten seconds) is
-    // answered at once, while the action still runs: the request is taken whatever the program's
-    // interface is doing.
+    // A launch while the running copy is busy with a run (an action that goes on until the test lets
+    // it end) is answered at once, while the action still runs: the request is taken whatever the program's
+    // interface is doing. So it is wherever the settings folder leaves the socket: a settings folder
+    // made read-only after a first run (as an administrator locks a prepared set of lists) still
+    // starts, runs and hands over, the socket left by an instance that crashed there included, and so
+    // does one where something else stands in the socket's place; the socket is then named after the
+    // folder. There is still one copy: the later launch hands over, and no second copy runs. The
+    // quit then says that the preferences could not be written where the folder is read-only, and
+    // ends with status 1. The copies run as a user whom the folder's mode binds.
+    void launchDuringARunIsAnswered_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("settings folder as made") << "" << false;
+        QTest::newRow("read-only settings folder (0500)") << "0500" << true;
+        QTest::newRow("read-only settings folder (0555)") << "0555" << true;
+        QTest::newRow("read-only, a crashed instance's socket left") << "0500 socket left" << true;
+        QTest::newRow("a folder where the socket goes") << "socket is a folder" << true;
+    }
     void launchDuringARunIsAnswered() {
+        QFETCH(QString, folder);
+        QFETCH(bool, byName);
         Home home;
         ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
         const QString marks = home.Path("action.txt");
-        // The output volume's action: it says when it starts and, ten seconds later, when it ends.
-        const QString resources = home.Path("Resources");
+        // The output volume's action: it says when it starts, and goes on until the test lets it end
+        // (or its time limit does), at the latest when the row's home is gone.
+        const QString resources = home.Path("Resources"), go = home.Path("go");
         QVERIFY(QDir().mkpath(resources + "/Scripts"));
         QFile action(resources + "/Scripts/169");
         QVERIFY(action.open(QIODevice::WriteOnly));
-        action.write("#!/bin/sh\necho started >> " + ShellQuoted(marks).toUtf8() +
-                     "\nsleep 10\necho ended >> " + ShellQuoted(marks).toUtf8() + "\n");
+        action.write("#!/bin/sh\necho $$ > " + ShellQuoted(marks + ".pid").toUtf8() + "\necho started >> " +
+                     ShellQuoted(marks).toUtf8() + "\nwhile [ ! -e " + ShellQuoted(go).toUtf8() +
+                     " ] && [ -e " + ShellQuoted(marks).toUtf8() + " ]; do sleep 0.1; done\necho ended >> " +
+                     ShellQuoted(marks).toUtf8() + "\n");
         action.close();
         QVERIFY(action.setPermissions(action.permissions() | QFile::ExeOwner));
         ScopedVariable bundle("TREVINDO_RESOURCES", resources.toUtf8());
+
+        // The settings of a first run, then the folder as the row has it.
+        const QString settings = home.SettingsFolder(), socket = SingleInstance::SocketPathIn(settings);
+        QVERIFY(!Launch());
+        Quit();
+        const QByteArray preferences = home.ReadFile(home.PreferencesFile());
+        const QByteArray database = home.ReadFile(home.DatabaseFile());
+        if (folder.contains("socket left")) {
+            const int left = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, QFile::encodeName(socket).constData());
+            QCOMPARE(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ::close(left);
+        }
+        if (folder.contains("socket is a folder")) QVERIFY(QDir().mkpath(socket));
+        if (folder.startsWith('0'))
+            QCOMPARE(
+                ::chmod(QFile::encodeName(settings).constData(), mode_t(folder.left(4).toUInt(nullptr, 8))),
+                0);
+        const auto writable = qScopeGuard([&settings] {
+            QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+
         QProcess busy;
-        busy.start(QCoreApplication::applicationFilePath(), {"--run"});
+        StartAsAUser(busy, QCoreApplication::applicationFilePath(), {"--run"});
         QVERIFY(busy.waitForStarted());
         const qint64 pid = busy.processId();
         const auto stop = qScopeGuard([&busy] {
             busy.kill();
             busy.waitForFinished();
         });
-        QTRY_COMPARE_WITH_TIMEOUT(home.ReadFile(marks), QByteArray("started\n"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(home.ReadFile(marks), QByteArray("started\n"), kWait);
+        QVERIFY(Locked(settings));
+        struct stat folderId;
+        QCOMPARE(::stat(QFile::encodeName(settings).constData(), &folderId), 0);
+        const QString name = QStringLiteral("@Trevindo/%1/%2/%3")
+                                 .arg(::geteuid())
+                                 .arg(qulonglong(folderId.st_dev))
+                                 .arg(qulonglong(folderId.st_ino));
+        QVERIFY2(ListeningSockets().contains(byName ? name : socket),
+                 qPrintable(ListeningSockets().join(' ')));
 
         QProcess later;
-        later.start(kProgram, {});
-        QVERIFY(later.waitForFinished(9000));
+        StartAsAUser(later, kProgram, {});
+        // Had the launch waited for the run, it would have given up after its own wait of five
+        // seconds (status 1), while the action goes on until the test lets it end.
+        QVERIFY(later.waitForFinished(kWait));
         QCOMPARE(later.exitStatus(), QProcess::NormalExit);
         QCOMPARE(later.exitCode(), 0);
         QCOMPARE(home.ReadFile(marks), QByteArray("started\n")); // still running the action
-        QVERIFY(busy.waitForFinished(20000));
-        QCOMPARE(busy.exitCode(), 0);
-        QCOMPARE(LoggedLines(home), QStringList({"ready " + QString::number(pid), "ran"}));
+        QVERIFY(ProcessRunning(home.ReadFile(marks + ".pid").trimmed().toLongLong()));
+        QFile(go).open(QIODevice::WriteOnly);
+        QVERIFY(busy.waitForFinished(kWait));
+        QCOMPARE(home.ReadFile(marks), QByteArray("started\nended\n"));
+        const bool readOnly = folder.startsWith('0');
+        QCOMPARE(busy.exitCode(), readOnly ? 1 : 0);
+        QStringList expected = {"ready " + QString::number(pid), "ran"};
+        if (readOnly)
+            expected << "box The preferences could not be saved in \"Preferences.txt\".||" + settings;
+        expected << QStringLiteral("end %1").arg(readOnly ? 1 : 0);
+        QCOMPARE(LoggedLines(home), expected);
+        if (readOnly) {
+            QCOMPARE(home.ReadFile(home.PreferencesFile()), preferences);
+            QCOMPARE(home.ReadFile(home.DatabaseFile()), database);
+        }
+        QVERIFY(!Locked(settings));
     }
 
-    // A quit while a deletion's confirmation asks (SIGTERM or SIGHUP, as when the session ends, or a
+    // A quit while a deletion's confirmation asks (SIGTERM or SIGHUP, as when the session ends, SIGINT, or a
     // quit from elsewhere, whether it closes the windows first or only ends the event loops) gives the
     // box's safe answer: every row is kept. Then the quit goes on as usual: the lock is freed, the
     // status is 0, and the preferences are written where that quit writes them.
@@ -465,7 +549,8 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("way");
         for (const char* what : {"Delete", "Remove All"})
-            for (const char* way : {"SIGTERM", "SIGHUP", "QCoreApplication::quit", "QCoreApplication::exit"})
+            for (const char* way :
+                 {"SIGTERM", "SIGHUP", "SIGINT", "QCoreApplication::quit", "QCoreApplication::exit"})
                 QTest::addRow("%s, %s", what, way) << QString(what) << QString(way);
     }
     void aQuitWhileADeletionAsksKeepsEveryRow() {
@@ -497,12 +582,11 @@ private slots:
             instance.kill();
             instance.waitForFinished();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).size() >= 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).size() >= 2, kWait);
         QCOMPARE(LoggedLines(home)[1],
                  "asking " + QString(what == "Delete" ? "Delete '/p/b' ?" : "Delete all folder profiles?"));
-        if (way.startsWith("SIG"))
-            QCOMPARE(::kill(pid_t(instance.processId()), way == "SIGTERM" ? SIGTERM : SIGHUP), 0);
-        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(15000));
+        if (way.startsWith("SIG")) QCOMPARE(::kill(pid_t(instance.processId()), SignalNamed(way)), 0);
+        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(kWait));
         QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
         QCOMPARE(instance.exitCode(), 0);
         QCOMPARE(LoggedLines(home).mid(2), QStringList({"answered", "end 0"}));
@@ -510,7 +594,7 @@ private slots:
         // A bare exit ends the event loops without the main window's close, which writes them.
         if (way != "QCoreApplication::exit")
             QCOMPARE(home.ReadFile(home.PreferencesFile()).split('\n').value(5), QByteArray("1"));
-        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
+        QVERIFY(!Locked(home.SettingsFolder()));
     }
 
     // A signal while start-up shows why it failed (a settings database that does not open) ends the
@@ -520,6 +604,7 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
     }
     void aSignalEndsAFailedStart() {
         QFETCH(int, signal);
@@ -535,21 +620,22 @@ private slots:
             program.kill();
             program.waitForFinished();
         });
-        QVERIFY(CatchesSignal(program.processId(), signal, 10000));
+        QVERIFY(CatchesSignal(program.processId(), signal, kWait));
         QTest::qWait(500); // the box is up
         QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(kWait));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
         QCOMPARE(home.ReadFile(home.PreferencesFile()), QByteArray("100\n200\n"));
         QCOMPARE(home.ReadFile(home.DatabaseFile()), QByteArray(4096, 'x'));
-        QVERIFY(!QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder())));
+        QVERIFY(!Locked(home.SettingsFolder()));
         QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())));
     }
 
-    // The settings folder that the lock needs is made for the user alone, with any folder it needs,
-    // and the lock file and the socket are the user's alone too, whatever the umask.
-    void lockBesideTheSettings() {
+    // The settings folder that the lock needs is made for the user alone, with any folder it needs;
+    // the lock is on the folder itself, which holds no file for it, and the socket beside the settings
+    // is the user's alone, whatever the umask.
+    void lockOnTheSettingsFolder() {
         Home home;
         const QString folder = home.Path("config/of/mine/Trevindo");
         const mode_t umask = ::umask(0);
@@ -557,44 +643,46 @@ private slots:
         const bool claimed = instance.Claim();
         ::umask(umask);
         QVERIFY2(claimed, qPrintable(instance.Error()));
-        QCOMPARE(instance.LockPath(), folder + "/.lock");
+        QVERIFY(Locked(folder));
         QCOMPARE(instance.SocketPath(), folder + "/.socket");
         for (const QString& made : {home.Path("config/of"), home.Path("config/of/mine"), folder})
             QCOMPARE(ModeOf(made), QString("700"));
-        QCOMPARE(ModeOf(instance.LockPath()), QString("600"));
+        QCOMPARE(
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{".socket"});
         QCOMPARE(ModeOf(instance.SocketPath()), QString("600"));
     }
 
     // A launch that cannot take the lock says why, on its standard error and in a message box, and
     // ends with status 1: a lock held by an instance that does not answer (its socket gone, or the
-    // instance stopped: the request is queued but never taken), after the wait; a lock file or a
-    // settings folder that cannot be made or used, at once and with the real cause.
+    // instance stopped: the request is queued but never taken), after the wait; a settings folder that
+    // cannot be made or used, at once and with the real cause.
     void startWithoutTheLock_data() {
         QTest::addColumn<QString>("situation");
-        QTest::addColumn<QString>("message"); // with <lock> the lock file, <folder> the settings folder
-        const QString notAnswering = "Trevindo is already running (<lock> is held) but does not answer.";
+        QTest::addColumn<QString>("message"); // with <folder> the settings folder
+        const QString notAnswering = "Trevindo is already running with the settings folder <folder> but "
+                                     "does not answer.";
         QTest::newRow("held, nobody answers") << "held" << notAnswering;
         QTest::newRow("held by a stopped instance") << "stopped" << notAnswering;
-        QTest::newRow("the lock file is a folder")
-            << "folder"
-            << "Trevindo cannot start: the lock file <lock> could not be made (Is a directory).";
-        QTest::newRow("read-only settings folder")
-            << "read-only"
-            << "Trevindo cannot start: the lock file <lock> could not be made (Permission denied).";
         QTest::newRow("the settings folder is a file")
             << "file"
             << "Trevindo cannot start: the settings folder <folder> cannot be used (Not a directory).";
+        QTest::newRow("the settings folder cannot be made")
+            << "cannot be made"
+            << "Trevindo cannot start: the settings folder <folder> cannot be used (Permission denied).";
     }
     void startWithoutTheLock() {
+        TREVINDO_ROW_AS_A_USER();
         QFETCH(QString, situation);
         QFETCH(QString, message);
-        if (situation == "read-only" && ::geteuid() == 0) QSKIP("the folder's mode does not stop root");
         Home home;
         const QString folder = home.SettingsFolder();
-        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        const QString parent = QFileInfo(folder).absolutePath();
+        QVERIFY(QDir().mkpath(parent));
         std::optional<SingleInstance> holder;
         QProcess stopped;
-        const auto resume = qScopeGuard([&stopped] {
+        const auto resume = qScopeGuard([&stopped, &parent] {
+            QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             if (stopped.state() == QProcess::NotRunning) return;
             ::kill(pid_t(stopped.processId()), SIGCONT);
             stopped.kill();
@@ -607,23 +695,23 @@ private slots:
         } else if (situation == "stopped") {
             stopped.start(kProgram, {});
             QVERIFY(stopped.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), 10000); // up and running
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWait); // up and running
             QVERIFY(QFile::exists(SingleInstance::SocketPathIn(folder)));
             QCOMPARE(::kill(pid_t(stopped.processId()), SIGSTOP), 0);
-            QVERIFY(Stopped(stopped.processId(), 3000));
-        } else if (situation == "folder") {
-            QVERIFY(QDir().mkpath(SingleInstance::LockPathIn(folder)));
-        } else if (situation == "read-only") {
-            QVERIFY(QDir().mkpath(folder));
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        } else {
+            QVERIFY(Stopped(stopped.processId(), kWait));
+        } else if (situation == "file") {
             QFile file(folder);
             QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::ExeOwner));
+            if (QFileInfo(parent).isWritable()) QSKIP("the folder stays writable for this user");
         }
 
         Dialogs dialogs;
+        // A launch that should not wait would wait for the whole of this, far longer than any delay of
+        // a busy machine.
         const bool waits = situation == "held" || situation == "stopped";
-        Program::SetHandOverWait(waits ? 1000 : 5000);
+        Program::SetHandOverWait(waits ? 1000 : 60000);
         const auto wait = qScopeGuard([] { Program::SetHandOverWait(5000); });
         char name[] = "Trevindo";
         char* argv[] = {name, nullptr};
@@ -633,82 +721,167 @@ private slots:
         const int status = Program::Main(1, argv);
         const QStringList said = standardError.Lines();
         QCOMPARE(status, 1);
-        message.replace("<lock>", SingleInstance::LockPathIn(folder)).replace("<folder>", folder);
+        message.replace("<folder>", folder);
         QCOMPARE(dialogs.Messages(), QStringList{message});
         QVERIFY2(said.contains(message), qPrintable(said.join('\n')));
-        if (!waits) QVERIFY2(clock.elapsed() < 2500, "it waited for an answer");
+        if (!waits) QVERIFY2(clock.elapsed() < 30000, "it waited for an answer");
     }
 
     // The first claim holds the lock and listens; a second finds it taken and hands over. The first
     // answers on its own thread, here while this thread is busy in the hand-over itself, and comes
     // forward (Activated) once this thread runs its event loop again. Once the first is gone the next
-    // claim succeeds.
+    // claim succeeds. So it goes where the socket cannot be beside the settings and is named after
+    // the folder.
+    void secondClaimHandsOverToTheFirst_data() {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("socket beside the settings") << false;
+        QTest::newRow("socket named after the folder") << true;
+    }
     void secondClaimHandsOverToTheFirst() {
+        QFETCH(bool, byName);
         Home home;
+        if (byName) QVERIFY(QDir().mkpath(SingleInstance::SocketPathIn(home.SettingsFolder())));
         auto first = std::make_unique<SingleInstance>(home.SettingsFolder());
         QVERIFY(first->Claim());
-        QVERIFY(QFile::exists(first->LockPath()));
+        QCOMPARE(first->ListensByName(), byName);
+        QVERIFY(Locked(home.SettingsFolder()));
         int activated = 0;
         QObject receiver;
         connect(first.get(), &SingleInstance::Activated, &receiver, [&activated] { ++activated; });
 
         SingleInstance second(home.SettingsFolder());
         QVERIFY(!second.Claim());
-        QVERIFY(second.HandOver(QDeadlineTimer(3000)));
+        QVERIFY(second.Error().isEmpty());
+        QVERIFY(second.HandOver(QDeadlineTimer(30000)));
         QCOMPARE(activated, 0); // not before this thread is free
         QTRY_COMPARE(activated, 1);
 
         first.reset();
-        QVERIFY(!QFile::exists(second.LockPath()));
+        QVERIFY(!Locked(home.SettingsFolder()));
         QCOMPARE(second.ClaimOrHandOver(1000), SingleInstance::Outcome::Claimed);
     }
 
-    // A lock left by a process that is gone does not keep the program from starting.
-    void lockOfAnEndedProcessIsTakenOver() {
+    // Only the user's own instance is asked or answers at the socket named after the folder, which
+    // any user could listen on or connect to: a peer of another user is hung up on unanswered, and a
+    // listener of another user that took the name first, answering every request, is no instance to
+    // hand over to. Runs as root, which can be another user (nobody) for those.
+    void aNamedSocketServesTheUserAlone_data() {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("a peer of another user") << "peer";
+        QTest::newRow("a listener of another user") << "listener";
+    }
+    void aNamedSocketServesTheUserAlone() {
+        QFETCH(QString, other);
+        if (::geteuid() != 0) QSKIP("only root can be another user here");
         Home home;
-        QProcess ended;
-        ended.start("true");
-        QVERIFY(ended.waitForStarted());
-        const qint64 pid = ended.processId();
-        QVERIFY(ended.waitForFinished());
-        SingleInstance probe(home.SettingsFolder());
-        QVERIFY(QDir().mkpath(home.SettingsFolder()));
-        QFile lock(probe.LockPath());
-        QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(pid) + "\nTrevindo\n\n");
-        lock.close();
-        QVERIFY(probe.Claim());
+        QVERIFY(QDir().mkpath(SingleInstance::SocketPathIn(home.SettingsFolder())));
+        struct stat folder;
+        QCOMPARE(::stat(QFile::encodeName(home.SettingsFolder()).constData(), &folder), 0);
+        const QString name =
+            QStringLiteral("Trevindo/0/%1/%2").arg(qulonglong(folder.st_dev)).arg(qulonglong(folder.st_ino));
+        // The other user's end, in the system's Python: the peer sends a whole request and prints the
+        // answer (b'' when hung up on, before or after it sent its request, read or not); the listener
+        // answers every request.
+        const QString peer = "import socket, sys\n"
+                             "s = socket.socket(socket.AF_UNIX)\n"
+                             "s.connect(b'\\0' + sys.argv[1].encode())\n"
+                             "s.settimeout(30)\n"
+                             "try:\n"
+                             "    s.sendall(b'activate\\n')\n"
+                             "    print(repr(s.recv(1)), flush=True)\n"
+                             "except (BrokenPipeError, ConnectionResetError):\n"
+                             "    print(repr(b''), flush=True)\n";
+        const QString listener = "import socket, sys\n"
+                                 "s = socket.socket(socket.AF_UNIX)\n"
+                                 "s.bind(b'\\0' + sys.argv[1].encode())\n"
+                                 "s.listen(4)\n"
+                                 "print('listening', flush=True)\n"
+                                 "while True:\n"
+                                 "    c, _ = s.accept()\n"
+                                 "    c.recv(64)\n"
+                                 "    c.sendall(b'\\n')\n"
+                                 "    c.close()\n";
+        QProcess otherUser;
+        const auto stop = qScopeGuard([&otherUser] {
+            otherUser.kill();
+            otherUser.waitForFinished();
+        });
+        const auto start = [&](const QString& script) {
+            otherUser.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                        "/usr/bin/python3", "-c", script, name});
+        };
+        if (other == "peer") {
+            SingleInstance first(home.SettingsFolder());
+            QVERIFY(first.Claim());
+            QVERIFY(first.ListensByName());
+            QSignalSpy activated(&first, &SingleInstance::Activated);
+            start(peer);
+            QVERIFY(otherUser.waitForFinished(kWait));
+            QCOMPARE(otherUser.readAllStandardOutput().trimmed(), QByteArray("b''"));
+            QCOMPARE(activated.size(), 0);
+        } else {
+            start(listener);
+            QVERIFY(otherUser.waitForReadyRead(kWait));
+            QCOMPARE(otherUser.readAllStandardOutput().trimmed(), QByteArray("listening"));
+            SingleInstance first(home.SettingsFolder());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot listen: Address already in use"));
+            QVERIFY(first.Claim()); // the copy runs, unreachable, and says so
+            SingleInstance later(home.SettingsFolder());
+            QVERIFY(!later.HandOver(QDeadlineTimer(5000)));
+        }
+    }
+
+    // A lock held by an instance that was killed, with its socket file left behind, does not keep the
+    // program from starting: the system frees the lock with the process, and the socket is made anew.
+    void lockOfAKilledInstanceIsTakenOver() {
+        Home home;
+        QProcess killed;
+        killed.start(kProgram, {});
+        QVERIFY(killed.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWait); // up and running
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())), kWait);
+        killed.kill();
+        QVERIFY(killed.waitForFinished());
+        QVERIFY(QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())));
+        SingleInstance next(home.SettingsFolder());
+        QVERIFY(next.Claim());
+        QVERIFY(!next.ListensByName());
+        SingleInstance later(home.SettingsFolder());
+        QVERIFY(later.HandOver(QDeadlineTimer(30000)));
     }
 
     // ---- The relaunch helper ----
 
     // It starts the program once the instance that started it has ended (its process gone, or its lock
-    // file removed), and not before; it gives up waiting after about ten seconds.
+    // on the settings folder freed), and not before; it gives up waiting after about ten seconds.
     void relaunchHelperWaitsForTheInstance_data() {
-        QTest::addColumn<bool>("removeLock");
+        QTest::addColumn<bool>("freeLock");
         QTest::newRow("process ends") << false;
-        QTest::newRow("lock removed") << true;
+        QTest::newRow("lock freed") << true;
     }
     void relaunchHelperWaitsForTheInstance() {
-        QFETCH(bool, removeLock);
+        QFETCH(bool, freeLock);
         Home home;
-        const QString lock = home.Path("instance.lock");
-        QFile(lock).open(QIODevice::WriteOnly);
+        const QString folder = home.Path("settings");
+        QVERIFY(QDir().mkpath(folder));
+        auto lock = std::make_optional<SingleInstance>(folder);
+        QVERIFY(lock->Claim());
         QProcess instance;
         instance.start("sleep", {"30"});
         QVERIFY(instance.waitForStarted());
         const QString marker = home.Path("started.txt");
         QProcess helper;
-        helper.start(kHelper, {QString::number(instance.processId()), lock, "/bin/sh", "-c",
+        helper.start(kHelper, {QString::number(instance.processId()), folder, "/bin/sh", "-c",
                                "echo \"$0 $1\" >> \"$2\"", "one", "two words", marker});
         QVERIFY(helper.waitForStarted());
         QTest::qWait(600);
         QVERIFY(!QFile::exists(marker)); // still waiting
-        if (removeLock)
-            QFile::remove(lock);
+        if (freeLock)
+            lock.reset();
         else
             instance.kill();
-        QVERIFY(helper.waitForFinished(3000));
+        // Well within the ten seconds after which it would start the program anyway.
+        QVERIFY(helper.waitForFinished(8000));
         QCOMPARE(helper.exitCode(), 0);
         QCOMPARE(home.ReadFile(marker), QByteArray("one two words\n"));
         instance.kill();
@@ -725,7 +898,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QProcess helper;
         helper.start(kHelper, arguments);
-        QVERIFY(helper.waitForFinished(3000));
+        QVERIFY(helper.waitForFinished(kWait));
         QCOMPARE(helper.exitCode(), 2);
     }
 };

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -185,8 +186,8 @@ public:
         return values;
     }
 
-    // What the stubs logged, each line its name and argv joined by "|"; waits a moment for openers,
-    // which run on their own.
+    // What the stubs logged, each line its name and argv joined by "|"; waits for openers, which run
+    // on their own, for as long as a busy machine may hold them up.
     QStringList Log(int expected = 0) const {
         QElapsedTimer waited;
         waited.start();
@@ -195,7 +196,7 @@ public:
             lines = StubLog(home.Path("log.txt"));
             if (lines.size() >= expected) break;
             QTest::qWait(10);
-        } while (waited.elapsed() < 5000);
+        } while (waited.elapsed() < 30000);
         if (expected > 0) QTest::qWait(100); // and for any line that should not come
         return StubLog(home.Path("log.txt"));
     }
@@ -228,6 +229,14 @@ void Hide(QMenu* menu) {
     // The offscreen platform hands the activation back to the main window some events later.
     QTest::qWait(50);
     Activate(Window1());
+}
+
+// Waits for the next tick of one of the window's repeating timers, however late a busy machine lets it
+// come, and returns once its action has run (the action was connected first): what a tick does is
+// then read right after it, so that "within a tick" counts ticks and not milliseconds.
+bool NextTick(QTimer* timer) {
+    QSignalSpy ticked(timer, &QTimer::timeout);
+    return ticked.wait(30000);
 }
 
 // Chooses an item of a list's contextual menu for a row as the user does: a right-click on the row,
@@ -714,7 +723,8 @@ private slots:
             const bool ok = other && other->SQLExecute("BEGIN EXCLUSIVE");
             locked.set_value(ok);
             if (!ok) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            // Well inside the program's one wait (three seconds), also when this thread is slow to wake.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             other->SQLExecute("COMMIT");
         });
         const bool held = locked.get_future().get();
@@ -746,7 +756,7 @@ private slots:
         QCOMPARE(program.dialogs.Messages(), (QStringList{locked, locked})); // the Delete, then the reload
         QCOMPARE(box->ListCount(), 3);
         QCOMPARE(box->Cell(1, ListCell::Name), QStringLiteral("b"));
-        QTest::qWait(300); // a tick of the Remove All buttons
+        QVERIFY(NextTick(w.Timer1)); // a tick of the Remove All buttons
         QVERIFY((w.*l.removeAll)->isEnabled());
 
         QVERIFY(other->SQLExecute("COMMIT"));
@@ -778,7 +788,8 @@ private slots:
             program.AddRows(l, {{"a", "/p/a", "1", "1"}, {"b", "/p/b", "0", "2"}});
         const ItemList& l = ListNamed(list);
         QPushButton* button = Window1().*l.removeAll;
-        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 400); // Timer1: the list has rows
+        QVERIFY(NextTick(Window1().Timer1));
+        QVERIFY(button->isEnabled()); // the list has rows
 
         (WindowP().*l.confirmDeletion)->setText("1");
         program.dialogs.answers = {"No"};
@@ -794,7 +805,8 @@ private slots:
         button->click(); // "Yes"
         QCOMPARE(program.Column(l, Saved(l)[0]), QStringList{});
         QCOMPARE((Window1().*l.control)->ListCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!button->isEnabled(), 400);
+        QVERIFY(NextTick(Window1().Timer1));
+        QVERIFY(!button->isEnabled());
         for (const ItemList& other : ItemLists()) {
             if (&other == &l) continue;
             QCOMPARE(program.Column(other, Saved(other)[0]).size(), 2);
@@ -803,7 +815,8 @@ private slots:
 
         (WindowP().*l.confirmDeletion)->setText("0"); // asks no more
         program.AddRows(l, {{"c", "/p/c", "0", "4"}});
-        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 400);
+        QVERIFY(NextTick(Window1().Timer1));
+        QVERIFY(button->isEnabled());
         button->click();
         QCOMPARE(program.dialogs.shown.size(), 2);
         QCOMPARE(program.Column(l, Saved(l)[0]), QStringList{});
@@ -817,8 +830,9 @@ private slots:
         class Window1& w = Window1();
         for (const ItemList& l : ItemLists())
             program.AddRows(l, {{"a", "/p/a", "0", "1"}, {"b", "/p/b", "0", "2"}});
+        QVERIFY(NextTick(w.Timer1));
         for (const ItemList& l : ItemLists())
-            QTRY_VERIFY_WITH_TIMEOUT((w.*l.removeAll)->isEnabled(), 400);
+            QVERIFY((w.*l.removeAll)->isEnabled());
         for (const ItemList& l : ItemLists()) {
             ListBox* list = w.*l.control;
             w.TabPanel1->setCurrentIndex(l.page);
@@ -866,34 +880,48 @@ private slots:
         const QString folder = program.Make("Projects"), app = program.Make("x.app", ""),
                       labelled = program.Make("notes.txt", "x");
         class Window1& w = Window1();
-        const int tick = 600; // the timers' period and a little
+        // The lists' timers tick twice a second (the Remove All buttons' four times) for as long as the
+        // window lives; what one tick does is read right after it.
+        QCOMPARE(w.Timer1->interval(), 250);
+        QVERIFY(w.Timer1->isActive() && !w.Timer1->isSingleShot());
+        for (const ItemList& l : ItemLists()) {
+            QCOMPARE((w.*l.timer)->interval(), 500);
+            QVERIFY((w.*l.timer)->isActive() && !(w.*l.timer)->isSingleShot());
+        }
+        const auto tick = [&w](int list) { return NextTick(w.*ItemLists()[list].timer); };
         // Each list on its page, where the user sees its pictures; its rows come after the page, so
         // that the pictures come from the list's timer.
         w.TabPanel1->setCurrentIndex(ItemLists()[kOpenList].page);
         program.AddRows(ItemLists()[kOpenList], {{"Projects", folder}, {"none", ""}});
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18(), tick);
+        QVERIFY(tick(kOpenList));
+        QCOMPARE(w.ListboxB1->RowPicture(0), Folder18());
         QVERIFY(Folder18());
         QCOMPARE(w.ListboxB1->RowPicture(1), nullptr); // no path: no picture
         w.TabPanel1->setCurrentIndex(ItemLists()[kLaunchList].page);
         program.AddRows(ItemLists()[kLaunchList], {{"x", app}, {"gone", program.home.Path("gone.app")}});
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxD1->RowPicture(0), App18(), tick);
+        QVERIFY(tick(kLaunchList));
+        QCOMPARE(w.ListboxD1->RowPicture(0), App18());
         QCOMPARE(w.ListboxD1->RowPicture(1), App18x());
         w.TabPanel1->setCurrentIndex(ItemLists()[kLabelsList].page);
         program.AddRows(ItemLists()[kLabelsList], {{"n", labelled, "0", "0"},
                                                    {"n", labelled, "0", "8"},
                                                    {"g", program.home.Path("gone"), "0", "3"}});
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxE1->RowPicture(0), Color0_18(), tick);
+        QVERIFY(tick(kLabelsList));
+        QCOMPARE(w.ListboxE1->RowPicture(0), Color0_18());
         QCOMPARE(w.ListboxE1->RowPicture(1), nullptr); // colour "8": unchanged
         QCOMPARE(w.ListboxE1->RowPicture(2), ColorX_18());
         w.TabPanel1->setCurrentIndex(ItemLists()[kUrlsList].page);
         program.AddRows(ItemLists()[kUrlsList], {{"site", "example.invalid"}});
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxG1->RowPicture(0), Globel18(), tick);
+        QVERIFY(tick(kUrlsList));
+        QCOMPARE(w.ListboxG1->RowPicture(0), Globel18());
 
         w.TabPanel1->setCurrentIndex(ItemLists()[kOpenList].page);
         QVERIFY(QDir(folder).removeRecursively());
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18x(), tick);
+        QVERIFY(tick(kOpenList));
+        QCOMPARE(w.ListboxB1->RowPicture(0), Folder18x());
         QVERIFY(QDir().mkdir(folder));
-        QTRY_COMPARE_WITH_TIMEOUT(w.ListboxB1->RowPicture(0), Folder18(), tick);
+        QVERIFY(tick(kOpenList));
+        QCOMPARE(w.ListboxB1->RowPicture(0), Folder18());
     }
 
     // A list loaded while its page is not shown (as at start) has its rows, ticks and scroll range
@@ -947,8 +975,9 @@ private slots:
         }
         w.TabPanel1->setCurrentIndex(open.page);
         program.AddRows(open, rows);
-        const int tick = 600; // the timers' period and a little
-        QTRY_COMPARE_WITH_TIMEOUT(list->RowPicture(0), Folder18(), tick);
+        const auto tick = [&w, &open] { return NextTick(w.*open.timer); };
+        QVERIFY(tick());
+        QCOMPARE(list->RowPicture(0), Folder18());
         QVERIFY(Folder18() && Folder18x());
         const int height = list->height();
         auto rowOf = [list](const QString& name) {
@@ -980,12 +1009,13 @@ private slots:
             const QString folder = program.home.Path(QString::fromLatin1(c.item));
             c.hide();
             QVERIFY2(QDir(folder).removeRecursively(), c.name);
-            QTest::qWait(tick);
+            QVERIFY(tick());
             QVERIFY2(list->RowPicture(rowOf(c.item)) != Folder18x(), c.name); // out of sight: passed over
             c.reveal();
             QVERIFY2(list->RowPicture(rowOf(c.item)) == Folder18x(), c.name);
             QVERIFY(QDir().mkdir(folder));
-            QTRY_VERIFY2_WITH_TIMEOUT(list->RowPicture(rowOf(c.item)) == Folder18(), c.name, tick);
+            QVERIFY(tick());
+            QVERIFY2(list->RowPicture(rowOf(c.item)) == Folder18(), c.name);
             Activate(w);
         }
     }
@@ -1003,8 +1033,8 @@ private slots:
             rows.append({QStringLiteral("site%1").arg(i), QStringLiteral("example.invalid/%1").arg(i)});
         w.TabPanel1->setCurrentIndex(0);
         program.AddRows(urls, rows);
-        const int tick = 600; // the timers' period and a little
-        QTest::qWait(tick);
+        const auto tick = [&w, &urls] { return NextTick(w.*urls.timer); };
+        QVERIFY(tick());
         for (int row = 0; row < list->ListCount(); ++row)
             QVERIFY2(!list->RowPicture(row), qPrintable(QString::number(row))); // its page not shown
 
@@ -1027,7 +1057,7 @@ private slots:
         };
         w.TabPanel1->setCurrentIndex(urls.page); // shown: the rows in sight get it at once
         check("page shown");
-        QTest::qWait(tick);
+        QVERIFY(tick());
         check("a tick later");
         list->scrollToBottom();
         QVERIFY(inSight(list->ListCount() - 1));
@@ -1123,7 +1153,8 @@ private slots:
         program.AddRows(ItemLists()[kUrlsList],
                         {{"site", "example.invalid"}, {"other", "example.invalid/2"}});
         w.TabPanel1->setCurrentIndex(ItemLists()[kUrlsList].page);
-        QTRY_COMPARE_WITH_TIMEOUT(list->RowPicture(1), Globel18(), 600);
+        QVERIFY(NextTick(w.*ItemLists()[kUrlsList].timer));
+        QCOMPARE(list->RowPicture(1), Globel18());
         const QImage before = list->grab().toImage();
 
         RightClick(list, QPoint(100, 200)); // below the rows: nothing is selected

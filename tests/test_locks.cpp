@@ -18,7 +18,10 @@
 #include <QPushButton>
 #include <QUrl>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace TestKit;
@@ -28,44 +31,58 @@ namespace {
 const QString kLocked = QStringLiteral("Database Error: 5\n\ndatabase is locked");
 
 // A second connection that holds the database from its construction until a while after it is told to
-// let go (or its end): with BEGIN EXCLUSIVE, which keeps out every reader and writer, or as a reader
-// inside a transaction, which keeps out only the commit of a write.
+// let go, or until its end if that comes first: with BEGIN EXCLUSIVE, which keeps out every reader and
+// writer, or as a reader inside a transaction, which keeps out only the commit of a write.
 class LockHolder {
 public:
     LockHolder(const Home& home, bool exclusive) {
         std::promise<bool> taken;
         std::future<bool> held = taken.get_future();
-        thread_ = std::thread([file = home.DatabaseFile(), exclusive, taken = std::move(taken),
-                               letGo = letGo_.get_future()]() mutable {
-            Database db;
-            bool ok = db.Connect(file, BuildConfig::DatabaseKey());
-            if (exclusive)
-                ok = ok && db.SQLExecute("BEGIN EXCLUSIVE");
-            else
-                ok = ok && db.SQLExecute("BEGIN") && db.SQLSelect("SELECT count(*) FROM xFolders");
-            taken.set_value(ok);
-            if (!ok) return;
-            std::this_thread::sleep_for(letGo.get());
-            db.SQLExecute(exclusive ? "COMMIT" : "ROLLBACK");
-        });
+        thread_ =
+            std::thread([this, file = home.DatabaseFile(), exclusive, taken = std::move(taken)]() mutable {
+                Database db;
+                bool ok = db.Connect(file, BuildConfig::DatabaseKey());
+                if (exclusive)
+                    ok = ok && db.SQLExecute("BEGIN EXCLUSIVE");
+                else
+                    ok = ok && db.SQLExecute("BEGIN") && db.SQLSelect("SELECT count(*) FROM xFolders");
+                taken.set_value(ok);
+                if (!ok) return;
+                {
+                    std::unique_lock lock(mutex_);
+                    wake_.wait(lock, [this] { return letGoAt_.has_value(); });
+                    wake_.wait_until(lock, *letGoAt_, [this] { return ending_; });
+                }
+                db.SQLExecute(exclusive ? "COMMIT" : "ROLLBACK");
+            });
         held_ = held.get();
     }
     ~LockHolder() {
-        LetGoAfter(std::chrono::milliseconds(0));
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+            if (!letGoAt_) letGoAt_ = std::chrono::steady_clock::now();
+        }
+        wake_.notify_all();
         thread_.join();
     }
     bool Held() const { return held_; }
-    // Returns at once; the lock goes `after` from now.
+    // Returns at once; the lock goes `after` from now (the first time only).
     void LetGoAfter(std::chrono::milliseconds after) {
-        if (!told_) letGo_.set_value(after);
-        told_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            if (!letGoAt_) letGoAt_ = std::chrono::steady_clock::now() + after;
+        }
+        wake_.notify_all();
     }
 
 private:
-    std::promise<std::chrono::milliseconds> letGo_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<std::chrono::steady_clock::time_point> letGoAt_;
+    bool ending_ = false;
     std::thread thread_;
     bool held_ = false;
-    bool told_ = false;
 };
 
 // Records the boxes the program shows, answering each with its default button, and runs `onFirst`, when
@@ -142,7 +159,7 @@ void Perform(const QString& action, const Home& home) {
         list->SetListIndex(1);
         QTest::keyClick(list, Qt::Key_Delete);
     } else if (action == "remove all") {
-        QTRY_VERIFY_WITH_TIMEOUT(w.RemoveButtonB1->isEnabled(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.RemoveButtonB1->isEnabled(), 30000);
         w.RemoveButtonB1->click();
     } else if (action == "drop") {
         const QString folder = home.Path("Projects");
@@ -159,8 +176,10 @@ class TestLocks : public QObject {
 private slots:
     void init() { FilterPlatformWarnings(); }
 
-    // A lock held elsewhere that goes a second after the program first said the database was locked:
-    // the action had waited its one busy timeout by then, so none of its later statements waits again.
+    // A lock held elsewhere that goes two seconds after the program first said the database was locked
+    // (or once the action is over): the action had waited its one busy timeout by then, so none of its
+    // later statements waits again; one that did would wait three seconds and find the lock gone, while
+    // two seconds leave a busy machine room to come to those statements.
     // File > Save, which takes its write lock at its start, says so once and writes nothing, not even
     // once the lock is gone; the list actions say so for their statement and for the reload after it,
     // and the list keeps the rows it showed. Once the lock is gone for good, the same action goes
@@ -190,7 +209,7 @@ private slots:
         {
             LockHolder holder(program.home, exclusive);
             QVERIFY(holder.Held());
-            program.boxes.onFirst = [&holder] { holder.LetGoAfter(std::chrono::seconds(1)); };
+            program.boxes.onFirst = [&holder] { holder.LetGoAfter(std::chrono::seconds(2)); };
             Perform(action, program.home);
             program.boxes.onFirst = {};
         }

@@ -5,7 +5,6 @@
 
 #include "actions/AutoRunThread.h"
 #include "platform/ListBox.h"
-#include "platform/SingleInstance.h"
 #include "resources/Toolbar1.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/AboutWindow.h"
@@ -338,9 +337,9 @@ private slots:
 
     // ---- Closing with "Require restart" ----
 
-    // Close starts the relaunch helper once, with this instance's process id, its lock file and the
-    // program; then the program quits through the main window's close path, which writes the file
-    // again with the main window's own position.
+    // Close starts the relaunch helper once, with this instance's process id, its settings folder (whose
+    // lock the helper watches) and the program; then the program quits through the main window's close path,
+    // which writes the file again with the main window's own position.
     void closeWithRestartRelaunches() {
         Home home;
         StubBundle bundle(home);
@@ -351,10 +350,11 @@ private slots:
         OpenPreferences();
         QCOMPARE(WindowP().EditFieldA2->text(), QString("1"));
         WindowP().CloseButton1->click();
-        QTRY_COMPARE(bundle.Log(),
-                     QStringList{"Relaunch|" + QString::number(QCoreApplication::applicationPid()) + "|" +
-                                 SingleInstance::LockPathIn(home.SettingsFolder()) + "|" +
-                                 QCoreApplication::applicationFilePath()});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            bundle.Log(),
+            QStringList{"Relaunch|" + QString::number(QCoreApplication::applicationPid()) + "|" +
+                        home.SettingsFolder() + "|" + QCoreApplication::applicationFilePath()},
+            30000);
         QTest::qWait(200);
         QCOMPARE(bundle.Log().size(), 1); // once
         QVERIFY(!Window1().isVisible());  // closed: the program is quitting
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(bundle.Log(), QStringList());
         QVERIFY(Window1().isVisible());
         Window1().ProgressField1->setText("0");
-        QTRY_COMPARE(bundle.Log().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(bundle.Log().size(), 1, 30000);
         QVERIFY(!Window1().isVisible());
         QTest::qWait(300);
         QCOMPARE(bundle.Log().size(), 1); // started once
@@ -474,7 +474,7 @@ private slots:
                 });
             });
         });
-        QTRY_COMPARE_WITH_TIMEOUT(w.ThreadA1->CurrentState(), AutoRunThread::State::Ended, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.ThreadA1->CurrentState(), AutoRunThread::State::Ended, 60000);
         QCOMPARE(StubLog(home.Path("labels.txt")).size(), 6);
         if (untickAgain) {
             QTest::qWait(500);
@@ -485,7 +485,7 @@ private slots:
             QCOMPARE(PreferenceLines(home).value(4), QString("0"));
         } else {
             QCOMPARE(steps, QStringList({"closed with restart busy=1 restarts=0"}));
-            QTRY_COMPARE(restarts(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(restarts(), 1, 30000);
             QVERIFY(!w.isVisible());
             QTest::qWait(300);
             QCOMPARE(restarts(), 1);

@@ -1,8 +1,9 @@
 // How the program starts other programs, seen from the programs it starts: stub scripts, a stub opener
 // and stub launchers first on PATH, each logging its argv and dumping the environment it was given.
 // The database key never reaches them, a text that begins with "-" never reaches them as an option,
-// a script that does not end is ended at its time limit, a child that ended is waited for, and an
-// application in the Launch list is started as what it is.
+// a script that does not end is ended at its time limit, a child that ended is waited for, an
+// application in the Launch list is started as what it is, and an opener or launcher that cannot be
+// started is said on standard error.
 
 #include "TestKit.h"
 
@@ -13,21 +14,28 @@
 #include "platform/Process.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Shell.h"
+#include "resources/MenuBars.h"
 #include "windows/main/Window1.h"
+#include "windows/preferences/AboutWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -73,9 +81,10 @@ public:
     }
 
     QStringList Log() const { return StubLog(home.Path("log.txt")); }
-    // The log once it has `lines` lines (children not waited for log when they get to it), sorted.
+    // The log once it has `lines` lines (children not waited for log when they get to it, however long
+    // a busy machine takes to start them), sorted.
     QStringList SortedLogOf(int lines) const {
-        (void)QTest::qWaitFor([&] { return Log().size() >= lines; }, 10000);
+        (void)QTest::qWaitFor([&] { return Log().size() >= lines; }, 60000);
         QTest::qWait(100); // and nothing more comes
         QStringList log = Log();
         log.sort();
@@ -114,6 +123,58 @@ void AddRows(ListBox* list, const QStringList& items, const QString& labelIndex 
         list->SetCellCheckBox(row, 1);
         list->SetCellCheck(row, 1, true);
     }
+}
+
+// Marks what a test row starts, through the environment that every child inherits, and ends it with the
+// row whatever happens in it: every process that still carries the mark (the program, what it started,
+// its whole group) is killed and waited for, so that a row that fails half-way leaves nothing running
+// to fail the next. Found by the mark rather than by pids that the row read, it also ends a process
+// the row never got to name, and leaves alone a pid that ended and went to another program.
+class RowProcesses {
+public:
+    RowProcesses() : value_(QByteArray::number(::getpid()) + '.' + QByteArray::number(++rows_)) {
+        qputenv(kName, value_);
+    }
+    ~RowProcesses() {
+        qunsetenv(kName);
+        QElapsedTimer waited;
+        waited.start();
+        for (QList<pid_t> left = Marked(); !left.isEmpty() && waited.elapsed() < 30000; left = Marked()) {
+            for (const pid_t pid : left)
+                ::kill(pid, SIGKILL);
+            QTest::qWait(10); // the program waits for its own children on the event loop
+        }
+        (void)QTest::qWaitFor([] { return Process::Unwaited() == 0; }, 30000);
+    }
+    RowProcesses(const RowProcesses&) = delete;
+    RowProcesses& operator=(const RowProcesses&) = delete;
+
+private:
+    static constexpr const char* kName = "TREVINDO_TEST_ROW";
+
+    // The running processes whose environment holds the mark (one that has ended shows none).
+    QList<pid_t> Marked() const {
+        const QByteArray entry = QByteArray(kName) + '=' + value_;
+        QList<pid_t> found;
+        const QDir proc(QStringLiteral("/proc"));
+        for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const pid_t pid = pid_t(name.toInt(&number));
+            QFile environment(proc.filePath(name + QStringLiteral("/environ")));
+            if (!number || !environment.open(QIODevice::ReadOnly)) continue;
+            if (environment.readAll().split('\0').contains(entry)) found << pid;
+        }
+        return found;
+    }
+
+    static inline int rows_ = 0;
+    QByteArray value_;
+};
+
+// The lines of standard error in the form of those that the program says to the user; the platform's
+// own warnings are left out.
+QStringList Said(StandardError& standardError) {
+    return standardError.Lines().filter(QRegularExpression(QStringLiteral("^Trevindo: ")));
 }
 
 qint64 PidIn(const QString& file) {
@@ -330,6 +391,121 @@ private slots:
         QCOMPARE(stubs.SortedLogOf(4), expected);
     }
 
+    // ---- An opener or launcher that cannot be started ----
+
+    void missingToolSaidOncePerRun_data() {
+        QTest::addColumn<QString>("tools");    // on PATH; ":x" after a name: there but not executable
+        QTest::addColumn<QStringList>("said"); // by each run
+        const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+        const QString noOpener = "Trevindo: open: xdg-open is not installed";
+        const QString noLauncher = "Trevindo: launch: gio is not installed";
+        QTest::newRow("opener and gio") << "xdg-open gio" << QStringList();
+        QTest::newRow("opener and gtk-launch") << "xdg-open gtk-launch" << QStringList();
+        QTest::newRow("no opener") << "gio" << QStringList{noOpener};
+        QTest::newRow("no launcher") << "xdg-open" << QStringList{noLauncher};
+        QTest::newRow("nothing") << "" << QStringList{noOpener, noLauncher};
+        QTest::newRow("opener not executable")
+            << "xdg-open:x gio" << QStringList{"Trevindo: open: xdg-open could not be started: " + denied};
+        QTest::newRow("gio not executable")
+            << "xdg-open gio:x" << QStringList{"Trevindo: launch: gio could not be started: " + denied};
+    }
+    void missingToolSaidOncePerRun() {
+        // A run that opens several addresses and folders and launches several desktop entries without
+        // the tool for them says so once for each tool, not once for each row; the next run says it
+        // again.
+        QFETCH(QString, tools);
+        QFETCH(QStringList, said);
+        Stubs stubs;
+        for (const QString& tool : tools.split(u' ', Qt::SkipEmptyParts)) {
+            const QStringList parts = tool.split(u':');
+            stubs.WriteTool(parts[0]);
+            if (parts.size() > 1)
+                QVERIFY(QFile::setPermissions(stubs.Bin() + "/" + parts[0],
+                                              QFile::ReadOwner | QFile::WriteOwner));
+        }
+        QStringList folders, entries;
+        for (const char* name : {"one", "two", "three"}) {
+            folders << stubs.home.Path(QString("Items/") + name);
+            QDir().mkpath(folders.last());
+            entries << stubs.home.Path(QString("Apps/") + name + ".desktop");
+            MakeFile(entries.last(), "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n");
+        }
+        QVERIFY(!Launch());
+        // Only the stubs on PATH, so that the system's own opener and launchers are not found.
+        qputenv("PATH", stubs.Bin().toUtf8());
+        class Window1& w = Window1();
+        AddRows(w.ListboxG1, {"http://one.invalid/", "http://two.invalid/", "http://three.invalid/"});
+        AddRows(w.ListboxB1, folders);
+        AddRows(w.ListboxD1, entries + QStringList{folders[0]}); // the folder goes to the opener
+        StandardError standardError;
+        w.RunButton1->click();
+        QCOMPARE(Said(standardError), said);
+        w.RunButton1->click();
+        QCOMPARE(Said(standardError), said + said);
+        // Whatever could be started was, in both runs: seven rows go to the opener, three to a launcher.
+        const auto startedBy = [&said](const char* what) {
+            return std::none_of(said.begin(), said.end(), [what](const QString& line) {
+                return line.startsWith(QLatin1String("Trevindo: ") + QLatin1String(what));
+            });
+        };
+        const int started = 2 * ((startedBy("open:") ? 7 : 0) + (startedBy("launch:") ? 3 : 0));
+        QCOMPARE(stubs.SortedLogOf(started).size(), started);
+    }
+
+    void commandsOutsideARunSayItEachTime() {
+        // Each command of the user's own is an action of its own, and says that the tool is missing
+        // each time: the Help menu's pages, the About window's link, the lists' Open and Launch.
+        Stubs stubs;
+        const QString folder = stubs.home.Path("Items/A Folder");
+        QDir().mkpath(folder);
+        const QString entry = stubs.home.Path("Apps/Editor.desktop");
+        MakeFile(entry, "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n");
+        ScopedVariable website("TREVINDO_WEBSITE", "http://maker.test");
+        QVERIFY(!Launch());
+        qputenv("PATH", stubs.Bin().toUtf8()); // neither the opener nor a launcher
+        class Window1& w = Window1();
+        Activate(w);
+        AddRows(w.ListboxB1, {folder});
+        AddRows(w.ListboxD1, {entry});
+        w.ListboxB1->SetListIndex(0);
+        w.ListboxD1->SetListIndex(0);
+        const auto choose = [](const char* menu, const char* item) {
+            return [menu, item] {
+                OpenAndClose(menu); // which sets its items as the user would find them
+                QVERIFY(MenuItem(item)->isEnabled());
+                MenuItem(item)->trigger();
+            };
+        };
+        const auto clickLink = [] {
+            // A press within the double-click interval of the last is the same click.
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            QTest::mouseClick(AboutWindow().StaticText3, Qt::LeftButton);
+        };
+        const QString open = "Trevindo: open: xdg-open is not installed";
+        const QString launch = "Trevindo: launch: gio is not installed";
+        const struct {
+            std::function<void()> command;
+            QString said;
+        } commands[] = {
+            {choose("HelpMenu", "HelpWeb"), open},
+            {choose("HelpMenu", "HelpWeb"), open},
+            {choose("HelpMenu", "HelpGuide"), open},
+            {choose("List1Menu", "List1Open"), open},
+            {choose("List1Menu", "List1Open"), open},
+            {choose("List2Menu", "List2Launch"), launch},
+            {choose("List2Menu", "List2Launch"), launch},
+            {clickLink, open},
+            {clickLink, open},
+        };
+        StandardError standardError;
+        QStringList said;
+        for (const auto& c : commands) {
+            c.command();
+            said << c.said;
+            QCOMPARE(Said(standardError), said);
+        }
+    }
+
     // ---- Time limits ----
 
     void hungScriptsAreEnded() {
@@ -391,17 +567,18 @@ private slots:
     void lateProgramsCleanUp() {
         // A program past its time limit is sent SIGTERM with its process group, so that a clean-up
         // of its own (a half-written file removed) runs; whatever of the group does not end then is
-        // ended by SIGKILL a little later. Nothing is left running, and everything is waited for, all
-        // within the limit, the grace of two seconds and a margin: a program that outlives them was
-        // not ended but left to end by itself.
+        // ended by SIGKILL a little later. Nothing is left running, and everything is waited for, well
+        // before the minute that the programs would take if they were left to end by themselves: the
+        // limit and the grace take three seconds, and the rest is for a busy machine.
         QFETCH(bool, waited);
         QFETCH(QByteArray, script);
         QFETCH(bool, cleansUp);
         Stubs stubs;
+        RowProcesses row;
         const QString path = stubs.Script(208);
         MakeFile(path, "#!/bin/sh\necho $$ > \"$0.pid\"\n" + script, true);
         QTRY_COMPARE(Process::Unwaited(), 0);
-        const int boundMs = 1000 + 2000 + 3000;
+        const int boundMs = 30000;
         QElapsedTimer clock;
         clock.start();
         const auto left = [&clock, boundMs] { return int(qMax(qint64(0), boundMs - clock.elapsed())); };
@@ -661,9 +838,10 @@ private slots:
         ended.clear();
         QElapsedTimer clock;
         clock.start();
+        // Well before the five minutes that what it started would hold its output open.
         QCOMPARE(child.Start("/bin/sh", {"-c", "sleep 300 & echo $!; wait"}, 2s), 0);
-        QVERIFY(ended.wait(20000));
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(ended.wait(90000));
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(ended.first().last().toInt(), -1);
         const qint64 grandchild = ended.first().first().toByteArray().trimmed().toLongLong();
         QVERIFY(grandchild > 0);

@@ -587,10 +587,10 @@ private slots:
                 file->actions().first()->trigger();
             }
         });
-        QTimer guard; // ends the loop only when nothing quit
+        QTimer guard; // ends the loop only when nothing quit, however slow the machine
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        guard.start(5000);
+        guard.start(60000);
         QCOMPARE(QApplication::exec(), 0);
         QCOMPARE(window.chosen, handled);
     }

@@ -1,9 +1,10 @@
 // The bundle's relaunch helper ("Relaunch.app" in the Resources folder).
 //
-//   Relaunch <process id> <lock file> <program> [argument ...]
+//   Relaunch <process id> <settings folder> <program> [argument ...]
 //
 // The running program starts it just before it quits. It waits until that instance has ended (its
-// process is gone, or its one-instance lock file has been removed), for at most about ten seconds, and
+// process is gone, or its one-instance lock on the settings folder is free), for at most about ten
+// seconds, and
 // then becomes the program: the program is started exactly once, in place of this helper, with the
 // arguments given and the environment inherited. No shell is involved.
 //
@@ -14,10 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
 #include <string>
-#include <sys/stat.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -35,16 +37,19 @@ bool Running(pid_t pid) {
     return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
 
-bool Exists(const char* path) {
-    struct stat info;
-    return path[0] != '\0' && stat(path, &info) == 0;
+// Whether nobody holds the one-instance lock on the open folder any more. Taken shared and let go at
+// once: the program started next takes it for itself.
+bool Free(int folder) {
+    if (flock(folder, LOCK_SH | LOCK_NB) != 0) return false;
+    flock(folder, LOCK_UN);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <process id> <lock file> <program> [argument ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <process id> <settings folder> <program> [argument ...]\n", argv[0]);
         return 2;
     }
     char* end = nullptr;
@@ -53,17 +58,18 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Relaunch: not a process id: %s\n", argv[1]);
         return 2;
     }
-    const char* lock = argv[2];
-    const bool watchLock = Exists(lock);
+    // A folder that cannot be opened leaves the process alone to wait for.
+    const int folder = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + seconds(10);
     while (steady_clock::now() < deadline) {
         if (!Running(static_cast<pid_t>(pid))) break;
-        if (watchLock && !Exists(lock)) break;
+        if (folder >= 0 && Free(folder)) break;
         std::this_thread::sleep_for(milliseconds(50));
     }
 
+    if (folder >= 0) close(folder);
     execv(argv[3], argv + 3);
     std::fprintf(stderr, "Relaunch: cannot start %s: %s\n", argv[3], std::strerror(errno));
     return 127;

@@ -18,6 +18,8 @@ public:
     explicit TaskRun(const RunPlan& plan) : plan_(plan) {}
 
     void Perform() {
+        // A missing opener is said once in the run, not at every row it would have opened.
+        const DesktopServices::OneReportPerTool reports;
         Start();
         try {
             ListLoop(plan_.urls, false, [](int, const QString& url) { DesktopServices::OpenUrl(url); });

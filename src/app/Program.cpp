@@ -69,7 +69,7 @@ void Complain(const QString& text, int& argc, char* argv[]) {
 
 int gHandOverWaitMs = 5000;
 
-// SIGTERM and SIGHUP quit as the user's Quit does: the main window's close handler writes the
+// SIGTERM, SIGHUP and SIGINT quit as the user's Quit does: the main window's close handler writes the
 // preferences and quits, whether the main window shows or the Preferences window stands in its place.
 // A quit under way (File > Quit done, or the main window closing with the box about its preferences
 // open) is left to go on. A box open meanwhile ends with the quit, without an answer.
@@ -133,7 +133,7 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     // A later launch hands over before it loads anything of the interface, and the first one starts
     // the database's opening (its key derivation and first reads) before everything else, which then
     // overlaps everything up to the database's first use.
-    // One copy per settings folder: the lock lies in it.
+    // One copy per settings folder: the lock is on it.
     SingleInstance instance(SettingsDatabase::DefaultFolder());
     switch (instance.ClaimOrHandOver(gHandOverWaitMs)) {
     case SingleInstance::Outcome::Claimed:
@@ -141,8 +141,8 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
     case SingleInstance::Outcome::Unreachable:
-        Complain(QStringLiteral("%1 is already running (%2 is held) but does not answer.")
-                     .arg(QCoreApplication::applicationName(), instance.LockPath()),
+        Complain(QStringLiteral("%1 is already running with the settings folder %2 but does not answer.")
+                     .arg(QCoreApplication::applicationName(), instance.Folder()),
                  argc, argv);
         return 1;
     case SingleInstance::Outcome::Failed:

@@ -7,7 +7,7 @@ namespace Program {
 
 // One running instance per settings folder (a later launch hands over to it and ends with status 0
 // once it answered), start-up, the event loop, and the teardown; the one-instance lock is freed last,
-// after the preferences were written. SIGTERM and SIGHUP quit as the user's Quit does from the moment
+// after the preferences were written. SIGTERM, SIGHUP and SIGINT quit as the user's Quit does from the moment
 // the instance holds its lock; a box open meanwhile ends without an answer, and one that start-up shows
 // after a failure ends with the failed start's status. The exit status is 1 when the last write of the
 // preferences failed, however the quit began.

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -16,10 +18,24 @@ bool ReadAsOption(const QString& text) {
     return text.startsWith(u'-');
 }
 
+// The tools said so far in the current OneReportPerTool; none outside one.
+QSet<QString>* gSaid = nullptr;
+
+// Says that the tool could not be started for the action `what`, as the action scripts say it.
+void SayNotStarted(const char* what, const QString& tool, int error) {
+    if (gSaid) {
+        if (gSaid->contains(tool)) return;
+        gSaid->insert(tool);
+    }
+    const QByteArray why = error == ENOENT ? QByteArray("is not installed")
+                                           : QByteArray("could not be started: ") + std::strerror(error);
+    std::fprintf(stderr, "Trevindo: %s: %s %s\n", what, qPrintable(tool), why.constData());
+}
+
 void StartOpener(const QStringList& arguments) {
-    // Whether the opener could be started, and what it then does, is its own matter: nothing that it
-    // reports is read.
-    Process::Start(DesktopServices::Opener(), arguments);
+    // What the opener does once it runs is its own matter: nothing that it reports is read.
+    const QString opener = DesktopServices::Opener();
+    if (const int error = Process::Start(opener, arguments)) SayNotStarted("open", opener, error);
 }
 
 #ifndef Q_OS_MACOS
@@ -33,16 +49,31 @@ QString FileUri(const QString& path) {
 }
 
 void LaunchDesktopEntry(const QString& path) {
-    if (Process::Start(QStringLiteral("gio"), {QStringLiteral("launch"), path}) != ENOENT) return;
+    const QString gio = QStringLiteral("gio"), gtkLaunch = QStringLiteral("gtk-launch");
+    int error = Process::Start(gio, {QStringLiteral("launch"), path});
+    if (error != ENOENT) {
+        if (error) SayNotStarted("launch", gio, error);
+        return;
+    }
     // gtk-launch knows an entry only by its id, the file name, and finds it in the data folders.
     const QString id = QFileInfo(path).fileName();
-    if (!ReadAsOption(id)) Process::Start(QStringLiteral("gtk-launch"), {id});
+    if (!ReadAsOption(id)) error = Process::Start(gtkLaunch, {id});
+    // Where neither is there, gio is the one to install.
+    if (error) SayNotStarted("launch", error == ENOENT ? gio : gtkLaunch, error);
 }
 #endif
 
 } // namespace
 
 namespace DesktopServices {
+
+OneReportPerTool::OneReportPerTool() : outer_(gSaid) {
+    gSaid = &said_;
+}
+
+OneReportPerTool::~OneReportPerTool() {
+    gSaid = outer_;
+}
 
 QString Opener() {
 #ifdef Q_OS_MACOS

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 // What the program asks of the desktop: open a web address in the default browser, open or launch an
@@ -8,7 +9,24 @@
 // own with the address or the path as its one argument, so what it opens outlives the program and
 // nothing waits for it. A text that begins with "-" would reach the opener or a launcher as an option
 // instead of an item: it is never passed on, and the call does nothing.
+// An opener or launcher that cannot be started is said in one line on standard error, in the form of
+// the action scripts' lines ("Trevindo: open: xdg-open is not installed"): at every call, each being
+// a command of the user's own, or once for each tool while a OneReportPerTool lives.
 namespace DesktopServices {
+
+// For as long as it lives (a run), each tool that cannot be started is said only the first time: a
+// run that opens fifteen items without an opener says so in one line, not fifteen.
+class OneReportPerTool {
+public:
+    OneReportPerTool();
+    ~OneReportPerTool();
+    OneReportPerTool(const OneReportPerTool&) = delete;
+    OneReportPerTool& operator=(const OneReportPerTool&) = delete;
+
+private:
+    QSet<QString> said_;
+    QSet<QString>* outer_;
+};
 
 // The opener's program name.
 QString Opener();

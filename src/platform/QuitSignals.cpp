@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The pipe's end that the handler writes to; -1 while no QuitSignals lives.
 volatile sig_atomic_t gNoted = -1;
@@ -29,7 +29,7 @@ void Note(int signal) {
 QuitSignals::QuitSignals() {
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         pipe_[0] = pipe_[1] = -1;
-        qWarning("SIGTERM and SIGHUP keep their default action: no pipe for them");
+        qWarning("SIGTERM, SIGHUP and SIGINT keep their default action: no pipe for them");
         return;
     }
     gNoted = pipe_[1];

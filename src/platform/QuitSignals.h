@@ -5,19 +5,19 @@
 
 class QSocketNotifier;
 
-// SIGTERM and SIGHUP (`kill`, a session that ends, the terminal that started the program closed) ask
-// the program to quit. By default they would end it on the spot: nothing written, the one-instance
-// files left behind. Their handler only notes the signal on a pipe; the event loop then reports it,
-// so that the quit runs as the user's own does rather than in the middle of whatever the signal
-// interrupted. Children set both back to their default action before their program starts (see
+// SIGTERM, SIGHUP and SIGINT (`kill`, a session that ends, the terminal that started the program closed,
+// Ctrl+C in that terminal) ask the program to quit. By default they would end it on the spot: nothing
+// written, the one-instance files left behind. Their handler only notes the signal on a pipe; the event loop
+// then reports it, so that the quit runs as the user's own does rather than in the middle of whatever the
+// signal interrupted. Children set them back to their default action before their program starts (see
 // Process), as they do every signal this process handles.
 // One at a time per process.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:
-    // Handles both signals from now on; they are reported once Watch() was called.
+    // Handles the three signals from now on; they are reported once Watch() was called.
     QuitSignals();
-    // Gives both signals back their default action.
+    // Gives the three signals back their default action.
     ~QuitSignals() override;
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;

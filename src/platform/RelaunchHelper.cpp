@@ -14,14 +14,14 @@ QString Path() {
     return Folders::Resources() + QStringLiteral("/Relaunch.app/Contents/MacOS/Relaunch");
 }
 
-bool Start(const QString& lockFile, const QList<QByteArray>& environment, QString* error) {
+bool Start(const QString& settingsFolder, const QList<QByteArray>& environment, QString* error) {
     const QString helper = Path();
     const QFileInfo info(helper);
     if (!info.isFile() || !info.isExecutable()) {
         *error = QStringLiteral("\"Relaunch.app\" was not found in the Resources folder.");
         return false;
     }
-    QStringList arguments = {QString::number(QCoreApplication::applicationPid()), lockFile,
+    QStringList arguments = {QString::number(QCoreApplication::applicationPid()), settingsFolder,
                              QCoreApplication::applicationFilePath()};
     arguments += QCoreApplication::arguments().mid(1);
     // Started on its own, not waited for: the helper must outlive this process, which is about to quit.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -26,8 +27,7 @@
 
 namespace {
 
-// The lock file and the socket, in the settings folder; hidden, as they are no settings of the user.
-constexpr char kLockName[] = ".lock";
+// The socket beside the settings; hidden, as it is no setting of the user.
 constexpr char kSocketName[] = ".socket";
 
 // Makes the folder and any missing parent, each for the user alone from its first byte; one that is
@@ -61,13 +61,8 @@ int MakeSocket() {
     return fd;
 }
 
-// The address of `path`; false when it is too long for one.
-bool AddressOf(const QByteArray& path, sockaddr_un* address) {
-    std::memset(address, 0, sizeof *address);
-    address->sun_family = AF_UNIX;
-    if (path.size() >= qsizetype(sizeof address->sun_path)) return false;
-    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
-    return true;
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Waits until the socket is ready for `events` or the deadline passes; false on the deadline.
@@ -85,7 +80,7 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
 // connections in, in their order of arrival, as the listener takes connections from the queue. A
 // non-blocking connect would be refused at once, and retrying it now and then would let others in
 // first. False when nobody listens or the deadline passed.
-bool ConnectBy(int fd, const sockaddr_un& address, const QDeadlineTimer& deadline) {
+bool ConnectBy(int fd, const sockaddr* address, socklen_t length, const QDeadlineTimer& deadline) {
     const int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     const auto nonBlocking = qScopeGuard([fd, flags] { ::fcntl(fd, F_SETFL, flags); });
@@ -94,7 +89,7 @@ bool ConnectBy(int fd, const sockaddr_un& address, const QDeadlineTimer& deadlin
         if (left <= 0) return false; // a time limit of 0 would wait forever
         const timeval limit{time_t(left / 1000), suseconds_t(left % 1000 * 1000)};
         if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return false;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+        if (::connect(fd, address, length) == 0) return true;
         if (errno != EINTR) return false;
     }
 }
@@ -120,30 +115,39 @@ Request ReadRequest(int fd, QByteArray& received) {
     }
 }
 
-// Whether the open file is still the one named `name` in the folder.
-bool SameFile(int fd, int folderFd, const char* name) {
-    struct stat opened, named;
-    return ::fstat(fd, &opened) == 0 && ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+// Whether the process at the other end of the connected socket is this process's user. Asked of a
+// socket that anyone may reach, so that neither end serves or believes another user.
+bool SameUser(int fd) {
+#ifdef SO_PEERCRED
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+#else
+    uid_t user;
+    gid_t group;
+    return ::getpeereid(fd, &user, &group) == 0 && user == ::geteuid();
+#endif
 }
 
 } // namespace
 
-QString SingleInstance::LockPathIn(const QString& folder) {
-    return QDir(folder).absoluteFilePath(QLatin1String(kLockName));
-}
+struct SingleInstance::Address {
+    sockaddr_un address;
+    socklen_t length;
+    bool byName;
+    const sockaddr* Generic() const { return reinterpret_cast<const sockaddr*>(&address); }
+};
 
 QString SingleInstance::SocketPathIn(const QString& folder) {
     return QDir(folder).absoluteFilePath(QLatin1String(kSocketName));
 }
 
 SingleInstance::SingleInstance(const QString& folder)
-    : folder_(QDir(folder).absolutePath()), lockPath_(LockPathIn(folder_)),
-      socketPath_(SocketPathIn(folder_)) {}
+    : folder_(QDir(folder).absolutePath()), socketPath_(SocketPathIn(folder_)) {}
 
 SingleInstance::~SingleInstance() {
     StopAnswering();
-    Unlock();
+    // Closing the folder frees the lock.
     if (folderFd_ >= 0) ::close(folderFd_);
 }
 
@@ -154,17 +158,49 @@ bool SingleInstance::OpenFolder() {
     folderFd_ = open();
     if (folderFd_ < 0 && errno == ENOENT && MakeFolders(folder)) folderFd_ = open();
     if (folderFd_ >= 0) return true;
-    error_ = QStringLiteral("the settings folder %1 cannot be used (%2)")
-                 .arg(folder_, QString::fromLocal8Bit(std::strerror(errno)));
+    error_ = QStringLiteral("the settings folder %1 cannot be used (%2)").arg(folder_, SystemError(errno));
     return false;
 }
 
-// The socket is named by its path where that fits in an address, else through the open folder, whose
-// name in the process's own descriptor folder is short whatever the folder's path.
-bool SingleInstance::SocketAddress(sockaddr_un* address) const {
-    if (AddressOf(QFile::encodeName(socketPath_), address)) return true;
-    return AddressOf(QByteArray("/proc/self/fd/") + QByteArray::number(folderFd_) + '/' + kSocketName,
-                     address);
+// Named by its path where that fits in an address, else through the open folder, whose name in the
+// process's own descriptor folder is short whatever the folder's path.
+bool SingleInstance::AddressBeside(Address* address) const {
+    for (const QByteArray& path :
+         {QFile::encodeName(socketPath_),
+          QByteArray("/proc/self/fd/") + QByteArray::number(folderFd_) + '/' + kSocketName}) {
+        std::memset(address, 0, sizeof *address);
+        address->address.sun_family = AF_UNIX;
+        address->byName = false;
+        if (path.size() >= qsizetype(sizeof address->address.sun_path)) continue;
+        std::memcpy(address->address.sun_path, path.constData(), size_t(path.size()));
+        address->length = sizeof address->address;
+        return true;
+    }
+    return false;
+}
+
+// A name outside the file system (Linux's abstract socket names): the user, and the folder's device
+// and inode, the same however the folder is reached.
+bool SingleInstance::AddressByName(Address* address) const {
+#ifdef Q_OS_LINUX
+    struct stat folder;
+    if (::fstat(folderFd_, &folder) != 0) return false;
+    const QByteArray name = QStringLiteral("Trevindo/%1/%2/%3")
+                                .arg(::geteuid())
+                                .arg(qulonglong(folder.st_dev))
+                                .arg(qulonglong(folder.st_ino))
+                                .toLatin1();
+    std::memset(address, 0, sizeof *address);
+    address->address.sun_family = AF_UNIX;
+    // The name starts after a leading zero byte and ends with the address's length.
+    std::memcpy(address->address.sun_path + 1, name.constData(), size_t(name.size()));
+    address->length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    address->byName = true;
+    return true;
+#else
+    Q_UNUSED(address);
+    return false;
+#endif
 }
 
 void SingleInstance::StopAnswering() {
@@ -183,47 +219,29 @@ void SingleInstance::StopAnswering() {
     // The lock is still held: the socket file is this instance's and nobody else's to remove.
     if (bound_) ::unlinkat(folderFd_, kSocketName, 0);
     bound_ = false;
-}
-
-void SingleInstance::Unlock() {
-    if (lockFd_ < 0) return;
-    // Removed before it is let go, so that a waiting successor never locks a file that is about to
-    // go; and only while it is still this instance's file.
-    if (SameFile(lockFd_, folderFd_, kLockName)) ::unlinkat(folderFd_, kLockName, 0);
-    ::close(lockFd_);
-    lockFd_ = -1;
+    byName_ = false;
 }
 
 bool SingleInstance::Claim() {
     if (Claimed()) return true;
     error_.clear();
     if (!OpenFolder()) return false;
-    const auto cannotMake = [this](int failure) {
-        error_ = QStringLiteral("the lock file %1 could not be made (%2)")
-                     .arg(lockPath_, QString::fromLocal8Bit(std::strerror(failure)));
-        return false;
-    };
-    // A holder that ends removes the file before it lets go of the lock: a lock taken on a file that is
-    // no longer in the folder holds nothing, and is taken again on the file that is there now.
-    for (int attempt = 0; attempt < 8 && lockFd_ < 0; ++attempt) {
-        // Private from its first byte; never made through a link.
-        const int fd =
-            ::openat(folderFd_, kLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-        if (fd < 0) return cannotMake(errno);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int failure = errno;
-            ::close(fd);
-            if (failure == EWOULDBLOCK || failure == EAGAIN || failure == EINTR) return false; // held
-            return cannotMake(failure);
+    int failure;
+    do {
+        if (::flock(folderFd_, LOCK_EX | LOCK_NB) == 0) {
+            locked_ = true;
+            break;
         }
-        if (SameFile(fd, folderFd_, kLockName))
-            lockFd_ = fd;
-        else
-            ::close(fd);
+        failure = errno;
+    } while (failure == EINTR);
+    if (!locked_) {
+        if (failure == EWOULDBLOCK || failure == EAGAIN) return false; // held
+        error_ =
+            QStringLiteral("the settings folder %1 cannot be locked (%2)").arg(folder_, SystemError(failure));
+        return false;
     }
-    if (lockFd_ < 0) return false; // others keep taking and freeing it: as good as held
-    if (const char* failure = Listen()) {
-        qWarning("The one-instance socket %s cannot listen: %s", qPrintable(socketPath_), failure);
+    if (const char* failed = Listen()) {
+        qWarning("The one-instance socket for %s cannot listen: %s", qPrintable(folder_), failed);
         StopAnswering();
     } else if (QCoreApplication::instance()) {
         Answer();
@@ -232,18 +250,25 @@ bool SingleInstance::Claim() {
 }
 
 const char* SingleInstance::Listen() {
-    // A socket file left by a holder that crashed would make listening fail; the lock says it is ours.
+    Address address;
+    // A socket file left by a holder that crashed would make binding fail; the lock says it is ours.
     ::unlinkat(folderFd_, kSocketName, 0);
-    sockaddr_un address;
+    if (AddressBeside(&address) && !ListenOn(address)) return nullptr;
+    StopAnswering();
+    if (!AddressByName(&address)) return "no socket can be made beside the settings";
+    return ListenOn(address);
+}
+
+const char* SingleInstance::ListenOn(const Address& address) {
     server_ = MakeSocket();
     if (server_ < 0) return "no socket";
-    if (!SocketAddress(&address)) return "the path is too long";
-    if (::bind(server_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return std::strerror(errno);
-    bound_ = true;
-    // The socket is the user's alone; nobody can connect between binding and listening.
-    if (::fchmodat(folderFd_, kSocketName, S_IRUSR | S_IWUSR, 0) != 0 || ::listen(server_, kQueue) != 0)
-        return std::strerror(errno);
+    if (::bind(server_, address.Generic(), address.length) != 0) return std::strerror(errno);
+    bound_ = !address.byName;
+    byName_ = address.byName;
+    // The socket beside the settings is the user's alone; nobody can connect between binding and
+    // listening.
+    if (bound_ && ::fchmodat(folderFd_, kSocketName, S_IRUSR | S_IWUSR, 0) != 0) return std::strerror(errno);
+    if (::listen(server_, kQueue) != 0) return std::strerror(errno);
     return nullptr;
 }
 
@@ -316,6 +341,10 @@ void SingleInstance::Serve() {
         if (!accepting || !watched[1].revents) continue;
         while (peers.size() < size_t(kMaxPeers)) {
             const int client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client >= 0 && byName_ && !SameUser(client)) {
+                ::close(client); // another user, who may reach a named socket but has nothing to ask
+                continue;
+            }
             if (client >= 0) {
                 peers.push_back({client, Clock::now() + std::chrono::milliseconds(kPeerTimeoutMs), {}});
                 continue;
@@ -331,12 +360,26 @@ void SingleInstance::Serve() {
 }
 
 bool SingleInstance::HandOver(const QDeadlineTimer& deadline) {
-    sockaddr_un address;
-    if (!OpenFolder() || !SocketAddress(&address)) return false;
-    const int fd = MakeSocket();
-    if (fd < 0) return false;
-    const auto closing = qScopeGuard([fd] { ::close(fd); });
-    if (!ConnectBy(fd, address, deadline)) return false;
+    if (!OpenFolder()) return false;
+    Address beside, byName;
+    const bool hasBeside = AddressBeside(&beside), hasByName = AddressByName(&byName);
+    for (const Address* address : {hasBeside ? &beside : nullptr, hasByName ? &byName : nullptr}) {
+        if (!address) continue;
+        const int fd = MakeSocket();
+        if (fd < 0) return false;
+        const auto closing = qScopeGuard([fd] { ::close(fd); });
+        if (!ConnectBy(fd, address->Generic(), address->length, deadline)) {
+            if (deadline.hasExpired()) return false;
+            continue; // nobody listens there: the instance may listen at the other place
+        }
+        // Anyone may listen at the name: only an instance of this user is asked.
+        if (address->byName && !SameUser(fd)) return false;
+        return Ask(fd, deadline);
+    }
+    return false;
+}
+
+bool SingleInstance::Ask(int fd, const QDeadlineTimer& deadline) {
     for (qsizetype sent = 0; sent < kActivate.size();) {
         const ssize_t n =
             ::send(fd, kActivate.constData() + sent, size_t(kActivate.size() - sent), MSG_NOSIGNAL);

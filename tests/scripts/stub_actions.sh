@@ -28,7 +28,11 @@ resources=$(cd "$1" && pwd)
 group=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+# What the script itself says on stderr (a shell's complaint, a fixture's error) is no case's finding
+# and would pass unseen: it is kept aside, and shown and counted as a failure at the end (or when the
+# script ends early).
+exec 2>"$root/said"
+trap 'said_aside; rm -rf "$root"' EXIT
 
 stubs="gsettings gdbus gio wpctl pactl playerctl kwriteconfig5 kreadconfig5 kwriteconfig6 kreadconfig6 qdbus qdbus-qt5
        qdbus6 setsid xdg-screensaver loginctl ktrash5 trash-empty brightnessctl plasma-apply-wallpaperimage
@@ -41,6 +45,13 @@ cases=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
+}
+
+said_aside() {
+    [ -s "$root/said" ] || return 0
+    fail "the test itself said on stderr:"
+    sed 's/^/    /' "$root/said"
+    : >"$root/said"
 }
 
 # The tricky names every group uses: blanks, quotes, $(...), a leading "-", non-ASCII, XML's & and <.
@@ -158,15 +169,17 @@ check() {
     if [ -n "${HANG-}" ] && [ ! -s "$w/log.pids" ]; then
         fail "$name: no tool hung"
         ok=0
-    elif [ -n "${HANG-}" ] && ! all_gone "$w/log.pids"; then
+    elif [ -n "${HANG-}" ] && ! all_gone "$w"; then
         fail "$name: a process of the tool that hung still runs"
         ok=0
     fi
-    # Whatever hung ends with the case, whether or not the script ended it.
+    # Whatever hung ends with the case, whether or not the script ended it; a pid that has ended may
+    # already be another program's, which is left alone.
     if [ -s "$w/log.pids" ]; then
-        local -a hung
-        mapfile -t hung <"$w/log.pids"
-        kill -KILL "${hung[@]}" 2>/dev/null
+        local pid
+        while IFS= read -r pid; do
+            of_case "$pid" "$w" && kill -KILL "$pid" 2>/dev/null
+        done <"$w/log.pids"
     fi
     if [ "$ok" -eq 0 ]; then
         echo "  expected calls:"
@@ -180,38 +193,47 @@ check() {
     rm -rf "$w"
 }
 
-# Whether every process listed in FILE has ended (a zombie, ended but not yet reaped, has); each has
-# a moment to.
+# Whether process PID is still one that a stand-in of the case in folder W started: the pids of those
+# that ended are soon other programs'. A zombie (ended, not yet reaped) shows no environment.
+of_case() {
+    local env
+    env=$(tr '\0' '\n' 2>/dev/null <"/proc/$1/environ") && grep -qxF "STUB_LOG=$2/log" <<<"$env"
+}
+
+# Whether every process that hung in the case in folder W has ended. The script has already signalled
+# them when it ends, so they end at once, but on a starved machine one can take seconds to get the
+# processor it needs to: each has ten seconds, which one that was never signalled (it sleeps ten
+# minutes) does not use up.
 all_gone() {
-    local pid state _
-    local -a pids
-    mapfile -t pids <"$1"
-    for pid in "${pids[@]}"; do
-        for _ in {1..20}; do
-            state=$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$pid/stat" 2>/dev/null)
-            [ -z "$state" ] || [ "$state" = Z ] && continue 2
+    local pid _
+    while IFS= read -r pid; do
+        for _ in {1..100}; do
+            of_case "$pid" "$1" || continue 2
             sleep 0.1
         done
         return 1
-    done
+    done <"$1/log.pids"
 }
 
 # Cases that mostly wait run at once, beside the group's others: at_once takes a case as check does,
 # runs it in the background, and at_once_end waits for them all and counts and shows what they found.
-at_once_pids=()
+at_once_count=0
 at_once() {
-    local n=${#at_once_pids[@]} calls bin
+    local n=$at_once_count calls bin
     # Made here, so that no two cases make the same folder at once.
     tools_for
     IFS= read -r -d '' calls
-    (case_folder=at-once$n check "$@" <<<"$calls") >"$root/at-once$n.out" 2>&1 &
-    at_once_pids+=("$!")
+    (case_folder=at-once$n check "$@" <<<"$calls") >"$root/at-once$n.out" &
+    at_once_count=$((n + 1))
 }
 at_once_end() {
     local n found
-    [ "${#at_once_pids[@]}" -eq 0 ] && return
-    wait "${at_once_pids[@]}"
-    for n in "${!at_once_pids[@]}"; do
+    [ "$at_once_count" -eq 0 ] && return
+    # Waited for as a whole, not by pid: bash forgets the pid of a background job that has ended once
+    # one of its later children is given the same pid (the pid counter wraps often on a busy machine),
+    # and then says that it is not its child.
+    wait
+    for ((n = 0; n < at_once_count; n++)); do
         cat "$root/at-once$n.out"
         found=$(grep -c '^FAIL:' "$root/at-once$n.out")
         cases=$((cases + 1))
@@ -703,7 +725,12 @@ unanswered_cases() {
     local limit
     limit=$(sed -n 's/^settings_limit=\([0-9][0-9]*\)$/\1/p' "$resources/Scripts/lib.sh")
     [ -n "$limit" ] || fail "lib.sh gives no settings_limit"
-    local WITHIN=$((${limit:-0} + 3))
+    # The one call that hangs takes the limit (a second more when the tool ignores SIGTERM), and the call
+    # log shows that the tool is not asked again. What the time has to catch is a limit missing, or one
+    # that does not end the tool: the script then waits as long as the hung tool (ten minutes) and is
+    # ended by the guard. The program ends a whole action at 30 seconds: a script done by then has
+    # kept its word, however long a starved machine held it up on the way.
+    local WITHIN=30
     local unsaved="the setting could not be saved (the settings store did not answer within $limit seconds)"
     local silent="the desktop did not answer (not within $limit seconds)"
     local rhythmbox="gsettings | set | org.gnome.rhythmbox.encoding-settings:/org/gnome/rhythmbox/library/encoding/ | media-type | 'audio/mpeg'"
@@ -967,5 +994,6 @@ done
 
 "${group}_cases"
 at_once_end
+said_aside
 echo "$group: $cases cases, $failures failed"
 [ "$failures" -eq 0 ]

@@ -12,7 +12,6 @@
 #include "platform/MessageBox.h"
 #include "platform/RelaunchHelper.h"
 #include "platform/ScriptRunner.h"
-#include "platform/SingleInstance.h"
 #include "windows/main/Window1.h"
 
 #include <QCloseEvent>
@@ -189,7 +188,7 @@ void WindowP::Relaunch() {
     if (const auto key = BuildConfig::DatabaseKeyFromEnvironment())
         environment.append(QByteArrayLiteral("TREVINDO_DB_KEY=") + *key);
     QString error;
-    if (!RelaunchHelper::Start(SingleInstance::LockPathIn(::App().dFdr), environment, &error)) {
+    if (!RelaunchHelper::Start(::App().dFdr, environment, &error)) {
         MessageBox::Show(::App().AppTitle + QStringLiteral(" could not restart itself.\n\n") + error);
         return;
     }
