@@ -10,9 +10,8 @@
 #include <thread>
 #include <vector>
 
-    // A client of the one-instance socket that connects and then says nothing; -1 when it cannot connect.
-    int
-    ConnectSilently(const QString& socketPath);
+// A client of the one-instance socket that connects and then says nothing; -1 when it cannot connect.
+int ConnectSilently(const QString& socketPath);
 
 // Whether the other end hung up within the time: the next read finds the end of the stream.
 bool HungUpOn(int fd, int withinMs);
