@@ -1,5 +1,7 @@
 #include "InstancePeers.h"
 
+#include "TestKit.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,7 +77,7 @@ bool Flood::Follow(int count) {
         });
         while (!tid)
             std::this_thread::yield();
-        waiting = ThreadWaitingToConnect(tid, 30000) && waiting;
+        waiting = ThreadWaitingToConnect(tid, TestKit::kWaitMs) && waiting;
     }
     return waiting;
 }

@@ -208,7 +208,7 @@ int RunConfirm(int argc, char** argv) {
 }
 
 // Run as "--run", the test program is an instance of the program that at once starts a run whose only
-// task is the output volume, an action of the bundle (the test's bundle makes it slow). It logs
+// task is the output volume, an action of the bundle (the test's bundle makes it last). It logs
 // "ready" and its process id, "ran" when the run has ended, then quits, logging each message box as
 // "box" and its text, and "end" and its exit status.
 int RunRun(int argc, char** argv) {

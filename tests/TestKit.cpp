@@ -196,10 +196,11 @@ QStringList StandardError::Lines() {
     return QString::fromLocal8Bit(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Set in the child that a row runs in, which has no such rights left to give up.
+constexpr char kAsAUser[] = "TREVINDO_TEST_AS_A_USER";
+
 QStringList AsAUser() {
-    // Set in the child that a row runs in, which has no such rights left to give up.
-    static const QByteArray kAsAUser = QByteArrayLiteral("TREVINDO_TEST_AS_A_USER");
-    if (::geteuid() != 0 || qEnvironmentVariableIsSet(kAsAUser.constData())) return {};
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet(kAsAUser)) return {};
     const QStringList command = {QStringLiteral("setpriv"),
                                  QStringLiteral("--bounding-set=-dac_override,-dac_read_search,-fowner")};
     static const bool possible = [&command] {
@@ -222,7 +223,7 @@ std::optional<RowRun> RunRowAsAUser() {
     if (AsAUser().isEmpty()) return std::nullopt;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TREVINDO_TEST_AS_A_USER"), QStringLiteral("1"));
+    environment.insert(QLatin1String(kAsAUser), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     StartAsAUser(child, QCoreApplication::applicationFilePath(),

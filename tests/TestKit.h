@@ -20,6 +20,10 @@ class QTcpServer;
 
 namespace TestKit {
 
+// How long a test waits for what must happen before it gives up: far longer than a loaded machine
+// needs, so that only what never happens fails the wait. Every such wait ends as soon as it happens.
+constexpr int kWaitMs = 30000;
+
 // Sets up the process before the application object exists: the offscreen platform, a private
 // runtime folder and a message filter for the platform's known harmless warnings.
 void PrepareProcess();

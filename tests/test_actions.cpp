@@ -192,7 +192,7 @@ public:
     QStringList LogOf(int lines) const {
         QElapsedTimer waited;
         waited.start();
-        while (Log().size() < lines && waited.elapsed() < 30000)
+        while (Log().size() < lines && waited.elapsed() < kWaitMs)
             QTest::qWait(10);
         QTest::qWait(100);
         return Log();
@@ -476,7 +476,7 @@ private slots:
         QProcess daemon;
         daemon.start("dbus-daemon",
                      {"--config-file=" + config, "--print-address", "--nofork", "--nopidfile"});
-        QVERIFY(daemon.waitForReadyRead(30000));
+        QVERIFY(daemon.waitForReadyRead(kWaitMs));
         const QByteArray address = daemon.readLine().trimmed();
         auto stop = qScopeGuard([&daemon] {
             daemon.kill();

@@ -711,7 +711,7 @@ private slots:
             // A small file system of its own for the settings, seen by the child alone and gone with it.
             QProcess probe;
             probe.start("unshare", {"-rm", "true"});
-            if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit ||
+            if (!probe.waitForFinished(kWaitMs) || probe.exitStatus() != QProcess::NormalExit ||
                 probe.exitCode() != 0)
                 QSKIP("no mount namespace can be made here");
             const QString mount =

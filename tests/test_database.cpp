@@ -233,7 +233,7 @@ private slots:
             QCOMPARE(child.readLine().trimmed(), QByteArray("started"));
             QElapsedTimer waited;
             waited.start();
-            while (!QFile::exists(JournalOf(home)) && waited.elapsed() < 30000)
+            while (!QFile::exists(JournalOf(home)) && waited.elapsed() < kWaitMs)
                 QThread::usleep(200);
             QTest::qSleep(20 * attempt); // somewhere else in the save each time
             ::kill(pid_t(child.processId()), SIGKILL);

@@ -733,7 +733,7 @@ private slots:
         class Window1b& e = OpenUrlEditor();
         e.TextField1->setText(QStringLiteral("Site"));
         e.TextField2->setText(server.Url("/moved"));
-        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("1"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("1"), kWaitMs);
         QTRY_VERIFY(e.OkayButton1->isEnabled());
         // An edit between two ticks: the code belonged to the old text, and "Okay" checks again.
         e.TextField2->setText(server.Url("/missing"));
@@ -741,24 +741,24 @@ private slots:
         e.OkayButton1_Action();
         QVERIFY(e.isVisible());
         QCOMPARE(Rows(home, "xURLs"), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("0"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("0"), kWaitMs);
         QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
         QVERIFY(!e.OkayButton1->isEnabled());
         // An answer that began with 200 but never finished is no answer either.
         e.TextField2->setText(server.Url("/unfinished"));
-        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("2"), 30000);
-        QVERIFY(QSignalSpy(e.Timer1, &QTimer::timeout).wait(30000)); // a tick of the field tests
+        QTRY_COMPARE_WITH_TIMEOUT(e.ValidField1->text(), QStringLiteral("2"), kWaitMs);
+        QVERIFY(QSignalSpy(e.Timer1, &QTimer::timeout).wait(kWaitMs)); // a tick of the field tests
         QCOMPARE(PictureOf(e.Canvas2), QStringLiteral("NotOkay"));
         QVERIFY(!e.OkayButton1->isEnabled());
         e.OkayButton1_Action();
         QCOMPARE(Rows(home, "xURLs"), 0);
         e.TextField2->setText(server.Url("/ok"));
-        QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), kWaitMs);
         e.TextField2->clear(); // emptied just before "Okay"
         e.OkayButton1_Action();
         QCOMPARE(Rows(home, "xURLs"), 0);
         e.TextField2->setText(server.Url("/ok"));
-        QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(e.OkayButton1->isEnabled(), kWaitMs);
         e.OkayButton1_Action();
         QCOMPARE(ReadColumn(home, "xURLs", "uAddress"), server.Url("/ok"));
     }
@@ -773,7 +773,7 @@ private slots:
         WindowP().CheckBoxA10->setChecked(true);
         class Window1b& e = OpenUrlEditor();
         e.TextField2->setText(server.Url("/hang"));
-        QTRY_COMPARE_WITH_TIMEOUT(server.open, 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.open, 1, kWaitMs);
         QVERIFY(e.Probe->Running());
         e.Timer2_Action(); // ticks while it runs start nothing
         e.Timer2_Action();
@@ -782,14 +782,14 @@ private slots:
         // A change of the text ends the probe of the old one, whose answer is never taken.
         e.TextField2->setText(server.Url("/hang") + QStringLiteral("?2"));
         QVERIFY(!e.Probe->Running());
-        QTRY_COMPARE_WITH_TIMEOUT(server.open, 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.open, 0, kWaitMs);
         QVERIFY(e.ValidField1->text().isEmpty());
         // Closing the editor ends its probe too.
-        QTRY_COMPARE_WITH_TIMEOUT(server.connections, 2, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(server.open, 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.connections, 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server.open, 1, kWaitMs);
         QPointer<class Window1b> editor = &e;
         e.close();
-        QTRY_COMPARE_WITH_TIMEOUT(server.open, 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.open, 0, kWaitMs);
         Settle();
         QVERIFY(!editor);
     }

@@ -45,10 +45,6 @@ const QString kBundle = QStringLiteral(TREVINDO_BUNDLE);
 const QString kProgram = kBundle + "/Contents/MacOS/Trevindo";
 const QString kHelper = kBundle + "/Contents/Resources/Relaunch.app/Contents/MacOS/Relaunch";
 
-// How long a wait for what must happen lasts before the test gives up: far longer than a loaded
-// machine needs, so that only what never happens fails it. Each wait ends as soon as it happens.
-constexpr int kWait = 30000;
-
 // The lines that the instances started in the home log (TREVINDO_TEST_LOG) about their windows.
 const QString kInstanceLog = QStringLiteral("instance.txt");
 QStringList LoggedLines(const Home& home) {
@@ -80,17 +76,17 @@ private slots:
         QProcess first;
         first.start(kProgram, {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWait); // up and running
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWaitMs); // up and running
         QVERIFY(Locked(home.SettingsFolder()));
         QProcess second;
         second.start(kProgram, {});
-        QVERIFY(second.waitForFinished(kWait));
+        QVERIFY(second.waitForFinished(kWaitMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QTest::qWait(300);
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
-        QVERIFY(first.waitForFinished(kWait));
+        QVERIFY(first.waitForFinished(kWaitMs));
     }
 
     // However the quit begins (the user's File > Quit, the main window closed by the program or by the
@@ -127,14 +123,14 @@ private slots:
             instance.kill();
             instance.waitForFinished();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!lines().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!lines().isEmpty(), kWaitMs);
         QCOMPARE(lines()[0], "ready " + QString::number(pid));
         if (way.startsWith("SIG")) {
             QVERIFY(Locked(home.SettingsFolder()));
             QCOMPARE(::kill(pid_t(pid), SignalNamed(way)), 0);
         }
         // It may have ended already: the wait for its log line ran the event loop.
-        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(kWait));
+        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(kWaitMs));
         QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
         const int status = frozen ? 1 : 0;
         QCOMPARE(instance.exitCode(), status);
@@ -199,15 +195,15 @@ private slots:
         old.setStandardErrorFile(QProcess::nullDevice());
         old.start(QCoreApplication::applicationFilePath(), {"--instance"});
         QVERIFY(old.waitForStarted());
-        QVERIFY(old.waitForFinished(kWait));
+        QVERIFY(old.waitForFinished(kWaitMs));
         QCOMPARE(old.exitCode(), 0);
         const auto lines = [&home] {
             return QString::fromUtf8(home.ReadFile(home.Path("instances.txt")))
                 .split('\n', Qt::SkipEmptyParts);
         };
         // The new instance logs its start, quits through its main window and frees the lock.
-        QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 4, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!Locked(home.SettingsFolder()), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 4, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!Locked(home.SettingsFolder()), kWaitMs);
         QTest::qWait(500); // and no third instance comes
         const QStringList log = lines();
         QCOMPARE(log.size(), 4);
@@ -268,7 +264,7 @@ private slots:
             first.kill();
             first.waitForFinished();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 1, kWaitMs);
         QVERIFY(lines()[0].startsWith("ready"));
         QTest::qWait(300);
 
@@ -295,7 +291,7 @@ private slots:
             // known order: peers that fill the queue, the launch, and more peers behind it, enough to
             // take every place freed for longer than the launch's wait.
             QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
-            QVERIFY(Stopped(first.processId(), kWait));
+            QVERIFY(Stopped(first.processId(), kWaitMs));
             flood.emplace(SingleInstance::SocketPathIn(home.SettingsFolder()));
             QVERIFY(flood->Full());
         }
@@ -304,17 +300,17 @@ private slots:
         second.start(kProgram, {});
         if (flood) {
             QVERIFY(second.waitForStarted());
-            QVERIFY(WaitingToConnect(second.processId(), kWait));
+            QVERIFY(WaitingToConnect(second.processId(), kWaitMs));
             QVERIFY(flood->Follow(6 * SingleInstance::kMaxPeers));
             QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
         }
-        QVERIFY(second.waitForFinished(kWait));
+        QVERIFY(second.waitForFinished(kWaitMs));
         flood.reset();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         for (int fd : peers)
-            QVERIFY(HungUpOn(fd, kWait));
-        QVERIFY(first.waitForFinished(kWait));
+            QVERIFY(HungUpOn(fd, kWaitMs));
+        QVERIFY(first.waitForFinished(kWaitMs));
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(lines().value(1), "back " + expected);
         QVERIFY(!Locked(home.SettingsFolder()));
@@ -328,7 +324,7 @@ private slots:
         Home home;
         QProcess crowded;
         crowded.start(QCoreApplication::applicationFilePath(), {"--crowded"});
-        QVERIFY(crowded.waitForFinished(kWait));
+        QVERIFY(crowded.waitForFinished(kWaitMs));
         QCOMPARE(crowded.exitCode(), 0);
         const QStringList words =
             QString::fromLatin1(crowded.readAllStandardOutput()).split(QRegularExpression("\\s+"));
@@ -411,25 +407,25 @@ private slots:
         firstCopy.setProcessEnvironment(environment(first));
         firstCopy.start(kProgram, {});
         const QString folder = settingsFolder(firstCopy.processEnvironment());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/Preferences.txt"), kWait); // up and running
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/Preferences.txt"), kWaitMs); // up and running
 
         laterCopy.setProcessEnvironment(environment(later));
         laterCopy.start(kProgram, {});
         if (handsOver) {
-            QVERIFY(laterCopy.waitForFinished(kWait));
+            QVERIFY(laterCopy.waitForFinished(kWaitMs));
             QCOMPARE(laterCopy.exitStatus(), QProcess::NormalExit);
             QCOMPARE(laterCopy.exitCode(), 0);
         } else {
             const QString own = settingsFolder(laterCopy.processEnvironment());
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(own + "/Preferences.txt"), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(own + "/Preferences.txt"), kWaitMs);
             QCOMPARE(laterCopy.state(), QProcess::Running);
             laterCopy.terminate();
-            QVERIFY(laterCopy.waitForFinished(kWait));
+            QVERIFY(laterCopy.waitForFinished(kWaitMs));
             QCOMPARE(laterCopy.exitCode(), 0);
         }
         QCOMPARE(firstCopy.state(), QProcess::Running);
         firstCopy.terminate();
-        QVERIFY(firstCopy.waitForFinished(kWait));
+        QVERIFY(firstCopy.waitForFinished(kWaitMs));
         QCOMPARE(firstCopy.exitCode(), 0);
         QVERIFY(!Locked(folder));
         QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(folder)));
@@ -504,7 +500,10 @@ private slots:
             busy.kill();
             busy.waitForFinished();
         });
-        QTRY_COMPARE_WITH_TIMEOUT(home.ReadFile(marks), QByteArray("started\n"), kWait);
+        // Up and busy with its action, or ended (a copy that could not start says why).
+        QTRY_VERIFY_WITH_TIMEOUT(home.ReadFile(marks) == "started\n" || busy.state() == QProcess::NotRunning,
+                                 kWaitMs);
+        QVERIFY2(busy.state() == QProcess::Running, busy.readAllStandardError().constData());
         QVERIFY(Locked(settings));
         struct stat folderId;
         QCOMPARE(::stat(QFile::encodeName(settings).constData(), &folderId), 0);
@@ -519,13 +518,13 @@ private slots:
         StartAsAUser(later, kProgram, {});
         // Had the launch waited for the run, it would have given up after its own wait of five
         // seconds (status 1), while the action goes on until the test lets it end.
-        QVERIFY(later.waitForFinished(kWait));
+        QVERIFY(later.waitForFinished(kWaitMs));
         QCOMPARE(later.exitStatus(), QProcess::NormalExit);
         QCOMPARE(later.exitCode(), 0);
         QCOMPARE(home.ReadFile(marks), QByteArray("started\n")); // still running the action
         QVERIFY(ProcessRunning(home.ReadFile(marks + ".pid").trimmed().toLongLong()));
         QFile(go).open(QIODevice::WriteOnly);
-        QVERIFY(busy.waitForFinished(kWait));
+        QVERIFY(busy.waitForFinished(kWaitMs));
         QCOMPARE(home.ReadFile(marks), QByteArray("started\nended\n"));
         const bool readOnly = folder.startsWith('0');
         QCOMPARE(busy.exitCode(), readOnly ? 1 : 0);
@@ -582,11 +581,11 @@ private slots:
             instance.kill();
             instance.waitForFinished();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).size() >= 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).size() >= 2, kWaitMs);
         QCOMPARE(LoggedLines(home)[1],
                  "asking " + QString(what == "Delete" ? "Delete '/p/b' ?" : "Delete all folder profiles?"));
         if (way.startsWith("SIG")) QCOMPARE(::kill(pid_t(instance.processId()), SignalNamed(way)), 0);
-        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(kWait));
+        QVERIFY(instance.state() == QProcess::NotRunning || instance.waitForFinished(kWaitMs));
         QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
         QCOMPARE(instance.exitCode(), 0);
         QCOMPARE(LoggedLines(home).mid(2), QStringList({"answered", "end 0"}));
@@ -620,10 +619,10 @@ private slots:
             program.kill();
             program.waitForFinished();
         });
-        QVERIFY(CatchesSignal(program.processId(), signal, kWait));
+        QVERIFY(CatchesSignal(program.processId(), signal, kWaitMs));
         QTest::qWait(500); // the box is up
         QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
-        QVERIFY(program.waitForFinished(kWait));
+        QVERIFY(program.waitForFinished(kWaitMs));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
         QCOMPARE(home.ReadFile(home.PreferencesFile()), QByteArray("100\n200\n"));
@@ -695,10 +694,10 @@ private slots:
         } else if (situation == "stopped") {
             stopped.start(kProgram, {});
             QVERIFY(stopped.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWait); // up and running
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWaitMs); // up and running
             QVERIFY(QFile::exists(SingleInstance::SocketPathIn(folder)));
             QCOMPARE(::kill(pid_t(stopped.processId()), SIGSTOP), 0);
-            QVERIFY(Stopped(stopped.processId(), kWait));
+            QVERIFY(Stopped(stopped.processId(), kWaitMs));
         } else if (situation == "file") {
             QFile file(folder);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -752,7 +751,7 @@ private slots:
         SingleInstance second(home.SettingsFolder());
         QVERIFY(!second.Claim());
         QVERIFY(second.Error().isEmpty());
-        QVERIFY(second.HandOver(QDeadlineTimer(30000)));
+        QVERIFY(second.HandOver(QDeadlineTimer(kWaitMs)));
         QCOMPARE(activated, 0); // not before this thread is free
         QTRY_COMPARE(activated, 1);
 
@@ -816,12 +815,12 @@ private slots:
             QVERIFY(first.ListensByName());
             QSignalSpy activated(&first, &SingleInstance::Activated);
             start(peer);
-            QVERIFY(otherUser.waitForFinished(kWait));
+            QVERIFY(otherUser.waitForFinished(kWaitMs));
             QCOMPARE(otherUser.readAllStandardOutput().trimmed(), QByteArray("b''"));
             QCOMPARE(activated.size(), 0);
         } else {
             start(listener);
-            QVERIFY(otherUser.waitForReadyRead(kWait));
+            QVERIFY(otherUser.waitForReadyRead(kWaitMs));
             QCOMPARE(otherUser.readAllStandardOutput().trimmed(), QByteArray("listening"));
             SingleInstance first(home.SettingsFolder());
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot listen: Address already in use"));
@@ -838,8 +837,8 @@ private slots:
         QProcess killed;
         killed.start(kProgram, {});
         QVERIFY(killed.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWait); // up and running
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWaitMs); // up and running
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())), kWaitMs);
         killed.kill();
         QVERIFY(killed.waitForFinished());
         QVERIFY(QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())));
@@ -847,7 +846,7 @@ private slots:
         QVERIFY(next.Claim());
         QVERIFY(!next.ListensByName());
         SingleInstance later(home.SettingsFolder());
-        QVERIFY(later.HandOver(QDeadlineTimer(30000)));
+        QVERIFY(later.HandOver(QDeadlineTimer(kWaitMs)));
     }
 
     // ---- The relaunch helper ----
@@ -898,7 +897,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QProcess helper;
         helper.start(kHelper, arguments);
-        QVERIFY(helper.waitForFinished(kWait));
+        QVERIFY(helper.waitForFinished(kWaitMs));
         QCOMPARE(helper.exitCode(), 2);
     }
 };

@@ -196,7 +196,7 @@ public:
             lines = StubLog(home.Path("log.txt"));
             if (lines.size() >= expected) break;
             QTest::qWait(10);
-        } while (waited.elapsed() < 30000);
+        } while (waited.elapsed() < kWaitMs);
         if (expected > 0) QTest::qWait(100); // and for any line that should not come
         return StubLog(home.Path("log.txt"));
     }
@@ -236,7 +236,7 @@ void Hide(QMenu* menu) {
 // then read right after it, so that "within a tick" counts ticks and not milliseconds.
 bool NextTick(QTimer* timer) {
     QSignalSpy ticked(timer, &QTimer::timeout);
-    return ticked.wait(30000);
+    return ticked.wait(kWaitMs);
 }
 
 // Chooses an item of a list's contextual menu for a row as the user does: a right-click on the row,

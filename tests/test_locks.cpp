@@ -159,7 +159,7 @@ void Perform(const QString& action, const Home& home) {
         list->SetListIndex(1);
         QTest::keyClick(list, Qt::Key_Delete);
     } else if (action == "remove all") {
-        QTRY_VERIFY_WITH_TIMEOUT(w.RemoveButtonB1->isEnabled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.RemoveButtonB1->isEnabled(), kWaitMs);
         w.RemoveButtonB1->click();
     } else if (action == "drop") {
         const QString folder = home.Path("Projects");

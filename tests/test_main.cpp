@@ -261,7 +261,7 @@ private slots:
                                       "1|http://help.test/?p=1552"};
         QTRY_COMPARE_WITH_TIMEOUT(
             QString::fromUtf8(home.ReadFile(home.Path("opened.txt"))).split('\n', Qt::SkipEmptyParts).size(),
-            expected.size(), 30000);
+            expected.size(), kWaitMs);
         QTest::qWait(200); // and nothing more comes
         QStringList opened =
             QString::fromUtf8(home.ReadFile(home.Path("opened.txt"))).split('\n', Qt::SkipEmptyParts);
@@ -429,7 +429,7 @@ private slots:
         QCoreApplication::setApplicationVersion(installed);
         Dialogs dialogs;
         QVERIFY(!Launch());
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, kWaitMs);
         QCOMPARE(dialogs.shown[0].message, message);
         QCOMPARE(server.Requests(), 1);
     }
@@ -441,7 +441,7 @@ private slots:
             qputenv("TREVINDO_UPDATE_URL", "http://127.0.0.1:1/version.txt"); // nobody listens there
             Dialogs dialogs;
             QVERIFY(!Launch());
-            QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), 1, kWaitMs);
             QCOMPARE(dialogs.shown[0].message,
                      QStringLiteral("An error occured\n\nFailed to check for new updates."));
             Quit();

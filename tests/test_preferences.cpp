@@ -354,7 +354,7 @@ private slots:
             bundle.Log(),
             QStringList{"Relaunch|" + QString::number(QCoreApplication::applicationPid()) + "|" +
                         home.SettingsFolder() + "|" + QCoreApplication::applicationFilePath()},
-            30000);
+            kWaitMs);
         QTest::qWait(200);
         QCOMPARE(bundle.Log().size(), 1); // once
         QVERIFY(!Window1().isVisible());  // closed: the program is quitting
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(bundle.Log(), QStringList());
         QVERIFY(Window1().isVisible());
         Window1().ProgressField1->setText("0");
-        QTRY_COMPARE_WITH_TIMEOUT(bundle.Log().size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(bundle.Log().size(), 1, kWaitMs);
         QVERIFY(!Window1().isVisible());
         QTest::qWait(300);
         QCOMPARE(bundle.Log().size(), 1); // started once
@@ -485,7 +485,7 @@ private slots:
             QCOMPARE(PreferenceLines(home).value(4), QString("0"));
         } else {
             QCOMPARE(steps, QStringList({"closed with restart busy=1 restarts=0"}));
-            QTRY_COMPARE_WITH_TIMEOUT(restarts(), 1, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(restarts(), 1, kWaitMs);
             QVERIFY(!w.isVisible());
             QTest::qWait(300);
             QCOMPARE(restarts(), 1);

@@ -139,12 +139,12 @@ public:
         qunsetenv(kName);
         QElapsedTimer waited;
         waited.start();
-        for (QList<pid_t> left = Marked(); !left.isEmpty() && waited.elapsed() < 30000; left = Marked()) {
+        for (QList<pid_t> left = Marked(); !left.isEmpty() && waited.elapsed() < kWaitMs; left = Marked()) {
             for (const pid_t pid : left)
                 ::kill(pid, SIGKILL);
             QTest::qWait(10); // the program waits for its own children on the event loop
         }
-        (void)QTest::qWaitFor([] { return Process::Unwaited() == 0; }, 30000);
+        (void)QTest::qWaitFor([] { return Process::Unwaited() == 0; }, kWaitMs);
     }
     RowProcesses(const RowProcesses&) = delete;
     RowProcesses& operator=(const RowProcesses&) = delete;

@@ -4,9 +4,8 @@
 //
 // The running program starts it just before it quits. It waits until that instance has ended (its
 // process is gone, or its one-instance lock on the settings folder is free), for at most about ten
-// seconds, and
-// then becomes the program: the program is started exactly once, in place of this helper, with the
-// arguments given and the environment inherited. No shell is involved.
+// seconds, and then becomes the program: the program is started exactly once, in place of this helper,
+// with the arguments given and the environment inherited. No shell is involved.
 //
 // Plain C++ and POSIX only: it must start fast and must not load the program's libraries.
 

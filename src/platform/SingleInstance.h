@@ -5,7 +5,6 @@
 #include <thread>
 
 class QDeadlineTimer;
-struct sockaddr_un;
 
 // One running instance per settings folder. The first launch locks the settings folder and listens on
 // a local socket; a later launch for the same settings finds the folder locked, asks the running
