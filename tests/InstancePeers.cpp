@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <atomic>
 #include <cerrno>
@@ -146,8 +147,12 @@ bool Stopped(qint64 pid, int withinMs) {
     });
 }
 
-bool CatchesSignal(qint64 pid, int signal, int withinMs) {
+bool CatchesSignal(qint64 pid, const QString& program, int signal, int withinMs) {
+    // Until the child is the program, it is a copy of the process that started it, with that
+    // process's handlers.
+    const QString wanted = QFileInfo(program).canonicalFilePath();
     return Within(withinMs, 10, [&] {
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != wanted) return false;
         QFile status(QStringLiteral("/proc/%1/status").arg(pid));
         if (status.open(QIODevice::ReadOnly))
             for (const QByteArray& line : status.readAll().split('\n'))
@@ -172,12 +177,24 @@ QStringList ListeningSockets() {
     return listening;
 }
 
+QString LockName(const QString& folder, uid_t user) {
+    struct stat id;
+    if (::stat(QFile::encodeName(folder).constData(), &id) != 0) return {};
+    return QStringLiteral("@Trevindo/%1/%2/%3")
+        .arg(user)
+        .arg(qulonglong(id.st_dev))
+        .arg(qulonglong(id.st_ino));
+}
+
 bool Locked(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
+    const int fd =
+        ::open(QFile::encodeName(folder + "/.lock").constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held) return true;
+    }
+    return ListeningSockets().contains(LockName(folder, ::geteuid()));
 }
 
 QString ModeOf(const QString& path) {

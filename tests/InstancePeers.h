@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <mutex>
+#include <sys/types.h>
 #include <sys/un.h>
 #include <thread>
 #include <vector>
@@ -22,7 +23,10 @@ int OpenDescriptors(qint64 pid);
 // outside the file system.
 QStringList ListeningSockets();
 
-// Whether an instance holds the one-instance lock on the settings folder.
+// The socket name that stands for the settings folder's lock where no lock file can be had, as
+// ListeningSockets() lists it ("@" and the name), for the user.
+QString LockName(const QString& folder, uid_t user);
+// Whether an instance holds the one-instance lock of the settings folder: its lock file, or that name.
 bool Locked(const QString& folder);
 
 // The permission bits of the item (not of what a link leads to) in octal, or "missing".
@@ -65,5 +69,6 @@ bool ThreadWaitingToConnect(qint64 tid, int withinMs);
 // within the time.
 bool Stopped(qint64 pid, int withinMs);
 
-// Whether the process catches the signal (has a handler of its own for it) within the time.
-bool CatchesSignal(qint64 pid, int signal, int withinMs);
+// Whether the process is the program and catches the signal (has a handler of its own for it) within
+// the time.
+bool CatchesSignal(qint64 pid, const QString& program, int signal, int withinMs);

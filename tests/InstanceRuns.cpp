@@ -49,6 +49,12 @@ void LogBoxes() {
     });
 }
 
+// Each real message box is logged as "box up" and its text once it is on screen; nobody answers it.
+void WatchBoxes() {
+    MessageBox::SetWatcher(
+        [](const DialogText& text) { Log("box up " + QString(text.message).replace('\n', '|')); });
+}
+
 bool ProcessGone(const QString& pid) {
     QFile stat("/proc/" + pid + "/stat");
     if (!stat.open(QIODevice::ReadOnly)) return true;
@@ -132,10 +138,14 @@ int RunBringBack(int argc, char** argv) {
 // "SIGTERM", "SIGHUP" and "SIGINT", waits for the test to send that signal, with the main window in front or,
 // when the way ends in ", Preferences window", the Preferences window in its place. It logs "ready"
 // and its process id once it is up, each message box as "box" and its text (line ends as "|"), and
-// "end" and its exit status.
+// "end" and its exit status. With "unanswered" after the way, its boxes are real and nobody answers
+// them: each is logged as "box up" once it is on screen.
 int RunQuit(int argc, char** argv) {
     const QString way = QString::fromLatin1(argv[2]);
-    LogBoxes();
+    if (argc > 3 && qstrcmp(argv[3], "unanswered") == 0)
+        WatchBoxes();
+    else
+        LogBoxes();
     const int status = Program::Main(argc, argv, [way] {
         WindowP().CheckBoxA3->setChecked(true);
         if (way.endsWith(", Preferences window")) Window1().PrefButton1->click();
@@ -226,6 +236,16 @@ int RunRun(int argc, char** argv) {
     return status;
 }
 
+// Run as "--failed-start", the test program is an instance of the program whose start fails with a
+// box that nobody answers (the test has damaged the settings database); it logs the box as "box up"
+// once it is on screen, and "end" and its exit status.
+int RunFailedStart(int argc, char** argv) {
+    WatchBoxes();
+    const int status = Program::Main(argc, argv);
+    Log(QStringLiteral("end %1").arg(status));
+    return status;
+}
+
 // Run as "--crowded", the test program holds a one-instance lock and answers on its socket while
 // every descriptor it may open is in use, so that no connection can be accepted: a peer that connects
 // then waits in the queue. It prints the processor time it used in that second of its event loop,
@@ -287,6 +307,7 @@ std::optional<int> Run(int argc, char** argv) {
     if (argc > 2 && qstrcmp(argv[1], "--quit") == 0) return RunQuit(argc, argv);
     if (argc > 3 && qstrcmp(argv[1], "--confirm") == 0) return RunConfirm(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--run") == 0) return RunRun(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--failed-start") == 0) return RunFailedStart(argc, argv);
     return std::nullopt;
 }
 

@@ -8,8 +8,11 @@
 //   --instance              the relaunch: the first instance restarts itself through Preferences
 //   --bring-back <window>   an instance whose windows are minimised, waiting to be brought back
 //   --crowded               a lock holder with every descriptor in use
-//   --quit <way>            an instance with an option changed, quitting the way named (or, for a
-//                           way that names a signal, waiting to be sent it)
+//   --quit <way> [unanswered]
+//                           an instance with an option changed, quitting the way named (or, for a
+//                           way that names a signal, waiting to be sent it); its boxes answered, or
+//                           real and unanswered
+//   --failed-start          an instance whose start fails with a real box that nobody answers
 //   --confirm <what> <way>  an instance asking to confirm a deletion, quit while it asks
 //   --run                   an instance busy with a run
 namespace InstanceRuns {

@@ -677,7 +677,7 @@ private slots:
     }
 
     // Writing says whether the file was written: not when its folder has gone, so nothing is lost
-    // silently.
+    // silently, and the user learns why.
     void writingReportsWhetherItWrote() {
         Home home;
         QVERIFY(!Launch());
@@ -686,7 +686,9 @@ private slots:
         QVERIFY(QDir(home.SettingsFolder()).removeRecursively());
         Dialogs dialogs;
         QVERIFY(!WindowP().RecordSettings());
-        QCOMPARE(dialogs.shown.size(), 1); // and the user is told
+        QCOMPARE(dialogs.Messages(),
+                 QStringList{"The preferences could not be saved in \"Preferences.txt\".\n\n" +
+                             home.SettingsFolder() + ": No such file or directory"});
         QVERIFY(!QFile::exists(home.PreferencesFile()));
     }
 
@@ -728,8 +730,10 @@ private slots:
         QVERIFY(out.size() >= 5);
         QCOMPARE(QByteArray::fromHex(out[3]), kOldPreferences);
         QCOMPARE(out[4], QByteArray("More.txt|Preferences.txt|Trevindo"));
+        // What refused, and the system's reason.
         QCOMPARE(QUrl::fromPercentEncoding(out[2]),
-                 "The preferences could not be saved in \"Preferences.txt\".\n\n" + home.SettingsFolder());
+                 "The preferences could not be saved in \"Preferences.txt\".\n\n" + home.PreferencesFile() +
+                     (way == "full" ? ": No space left on device" : ": File too large"));
         QCOMPARE(out[0], via == "quit" ? QByteArray("1") : QByteArray("running"));
         QCOMPARE(out[1], via == "quit" ? QByteArray("0") : QByteArray("1"));
     }

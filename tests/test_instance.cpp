@@ -91,10 +91,11 @@ private slots:
 
     // However the quit begins (the user's File > Quit, the main window closed by the program or by the
     // window system, Qt asked to quit, SIGTERM or SIGHUP as when the session ends or at `kill`, SIGINT as
-    // at Ctrl+C in the terminal that started it), the
-    // program writes its preferences, frees its lock and socket and ends with status 0. A preferences
-    // file that the user froze (read-only) is left as it was; the program says so in a box and ends
-    // with status 1, again whichever way the quit began.
+    // at Ctrl+C in the terminal that started it), the program writes its preferences, frees its lock
+    // and socket and ends with status 0. A preferences file that the user froze (read-only) is left as
+    // it was, and the program ends with status 1, again whichever way the quit began; it says why in a
+    // box, or, where a signal began the quit and nobody may be there to answer, in one line on its
+    // standard error.
     void quitWritesThePreferencesAndFreesTheLock_data() {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("frozen");
@@ -134,12 +135,18 @@ private slots:
         QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
         const int status = frozen ? 1 : 0;
         QCOMPARE(instance.exitCode(), status);
+        const QString why = home.PreferencesFile() + ": Permission denied";
         QStringList expected;
-        if (frozen)
-            expected << "box The preferences could not be saved in \"Preferences.txt\".||" +
-                            home.SettingsFolder();
+        if (frozen && !way.startsWith("SIG"))
+            expected << "box The preferences could not be saved in \"Preferences.txt\".||" + why;
         expected << "end " + QString::number(status);
         QCOMPARE(lines().mid(1), expected);
+        const QStringList said = QString::fromLocal8Bit(instance.readAllStandardError()).split('\n');
+        QCOMPARE(
+            said.filter("Preferences.txt"),
+            frozen && way.startsWith("SIG")
+                ? QStringList{"Trevindo: The preferences could not be saved in \"Preferences.txt\". " + why}
+                : QStringList());
         const QByteArray now = home.ReadFile(home.PreferencesFile());
         if (frozen) {
             QCOMPARE(now, before);
@@ -443,15 +450,20 @@ private slots:
     void launchDuringARunIsAnswered_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("byName");
-        QTest::newRow("settings folder as made") << "" << false;
-        QTest::newRow("read-only settings folder (0500)") << "0500" << true;
-        QTest::newRow("read-only settings folder (0555)") << "0555" << true;
-        QTest::newRow("read-only, a crashed instance's socket left") << "0500 socket left" << true;
-        QTest::newRow("a folder where the socket goes") << "socket is a folder" << true;
+        QTest::addColumn<bool>("lockFile"); // the lock is the lock file, else the socket name
+        QTest::newRow("settings folder as made") << "" << false << true;
+        QTest::newRow("read-only settings folder (0500)") << "0500" << true << false;
+        QTest::newRow("read-only settings folder (0555)") << "0555" << true << false;
+        QTest::newRow("read-only, a crashed instance's socket left") << "0500 socket left" << true << false;
+        QTest::newRow("read-only, its lock file made before") << "0500 lock file" << true << true;
+        QTest::newRow("a folder where the socket goes") << "socket is a folder" << true << true;
+        QTest::newRow("a file where the socket goes") << "socket is a file" << true << true;
+        QTest::newRow("a link where the socket goes") << "socket is a link" << true << true;
     }
     void launchDuringARunIsAnswered() {
         QFETCH(QString, folder);
         QFETCH(bool, byName);
+        QFETCH(bool, lockFile);
         Home home;
         ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
         const QString marks = home.Path("action.txt");
@@ -484,6 +496,18 @@ private slots:
             ::close(left);
         }
         if (folder.contains("socket is a folder")) QVERIFY(QDir().mkpath(socket));
+        // Not the program's to remove: they stay as they are.
+        if (folder.contains("socket is a file")) {
+            QFile file(socket);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a socket");
+        }
+        if (folder.contains("socket is a link")) QVERIFY(QFile::link(home.PreferencesFile(), socket));
+        if (folder.contains("lock file")) {
+            QFile lock(SingleInstance::LockPathIn(settings));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            QVERIFY(lock.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        }
         if (folder.startsWith('0'))
             QCOMPARE(
                 ::chmod(QFile::encodeName(settings).constData(), mode_t(folder.left(4).toUInt(nullptr, 8))),
@@ -505,13 +529,8 @@ private slots:
                                  kWaitMs);
         QVERIFY2(busy.state() == QProcess::Running, busy.readAllStandardError().constData());
         QVERIFY(Locked(settings));
-        struct stat folderId;
-        QCOMPARE(::stat(QFile::encodeName(settings).constData(), &folderId), 0);
-        const QString name = QStringLiteral("@Trevindo/%1/%2/%3")
-                                 .arg(::geteuid())
-                                 .arg(qulonglong(folderId.st_dev))
-                                 .arg(qulonglong(folderId.st_ino));
-        QVERIFY2(ListeningSockets().contains(byName ? name : socket),
+        QCOMPARE(QFile::exists(SingleInstance::LockPathIn(settings)), lockFile);
+        QVERIFY2(ListeningSockets().contains(byName ? LockName(settings, ::geteuid()) : socket),
                  qPrintable(ListeningSockets().join(' ')));
 
         QProcess later;
@@ -530,13 +549,17 @@ private slots:
         QCOMPARE(busy.exitCode(), readOnly ? 1 : 0);
         QStringList expected = {"ready " + QString::number(pid), "ran"};
         if (readOnly)
-            expected << "box The preferences could not be saved in \"Preferences.txt\".||" + settings;
+            expected << "box The preferences could not be saved in \"Preferences.txt\".||" + settings +
+                            ": Permission denied";
         expected << QStringLiteral("end %1").arg(readOnly ? 1 : 0);
         QCOMPARE(LoggedLines(home), expected);
         if (readOnly) {
             QCOMPARE(home.ReadFile(home.PreferencesFile()), preferences);
             QCOMPARE(home.ReadFile(home.DatabaseFile()), database);
         }
+        if (folder.contains("socket is a file")) QCOMPARE(home.ReadFile(socket), QByteArray("not a socket"));
+        if (folder.contains("socket is a link"))
+            QCOMPARE(QFile::symLinkTarget(socket), home.PreferencesFile());
         QVERIFY(!Locked(settings));
     }
 
@@ -598,42 +621,122 @@ private slots:
 
     // A signal while start-up shows why it failed (a settings database that does not open) ends the
     // box and the program, with the failed start's status 1: nothing written, the lock and socket
-    // freed.
+    // freed, and what the box said on the standard error, since nobody may have read it. So it goes
+    // whether the signal comes while the box is up, unanswered, or before the box could show.
     void aSignalEndsAFailedStart_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
-        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::addColumn<bool>("boxUp");
+        for (const auto& [name, signal] :
+             {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}}) {
+            QTest::addRow("%s, its box up", name) << signal << true;
+            QTest::addRow("%s, before its box", name) << signal << false;
+        }
     }
     void aSignalEndsAFailedStart() {
         QFETCH(int, signal);
+        QFETCH(bool, boxUp);
         Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
         home.WritePreferences("100\n200\n");
         QFile damaged(home.DatabaseFile());
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write(QByteArray(4096, 'x'));
         damaged.close();
+        const QString box = "Database Error: 26||file is encrypted or is not a database";
+        // The program itself, sent the signal as soon as it handles it; or the test program as the
+        // program, which says when its box is up.
         QProcess program;
-        program.start(kProgram, {});
+        program.start(boxUp ? QCoreApplication::applicationFilePath() : kProgram,
+                      boxUp ? QStringList{"--failed-start"} : QStringList());
         const auto stop = qScopeGuard([&program] {
             program.kill();
             program.waitForFinished();
         });
-        QVERIFY(CatchesSignal(program.processId(), signal, kWaitMs));
-        QTest::qWait(500); // the box is up
+        if (boxUp)
+            QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).contains("box up " + box) ||
+                                         program.state() == QProcess::NotRunning,
+                                     kWaitMs);
+        else
+            QVERIFY(CatchesSignal(program.processId(), kProgram, signal, kWaitMs));
         QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
         QVERIFY(program.waitForFinished(kWaitMs));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
+        if (boxUp) QCOMPARE(LoggedLines(home), QStringList({"box up " + box, "end 1"}));
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()).split('\n').filter("Database Error"),
+                 QStringList{"Trevindo: Database Error: 26 file is encrypted or is not a database"});
         QCOMPARE(home.ReadFile(home.PreferencesFile()), QByteArray("100\n200\n"));
         QCOMPARE(home.ReadFile(home.DatabaseFile()), QByteArray(4096, 'x'));
         QVERIFY(!Locked(home.SettingsFolder()));
         QVERIFY(!QFile::exists(SingleInstance::SocketPathIn(home.SettingsFolder())));
     }
 
+    // A quit that a signal began never waits for an answer: nobody may be there to give it (the
+    // session is ending, or there is no display). Where the preferences cannot be written (a read-only
+    // settings folder, a frozen file), no box is shown, and none that the user's own quit had open
+    // stays: the program says in one line on its standard error what could not be kept and why, and
+    // ends by itself with status 1. Nobody answers any box here; the copies run as a user whom the
+    // files' modes bind.
+    void aSignalNeverWaitsForABox_data() {
+        QTest::addColumn<QString>(
+            "way"); // the signal, or the user's File > Quit with SIGTERM while its box is up
+        QTest::addColumn<QString>("unwritable"); // "folder" or "file"
+        for (const char* way : {"SIGTERM", "SIGHUP", "SIGINT"})
+            for (const char* unwritable : {"folder", "file"})
+                QTest::addRow("%s, %s read-only", way, unwritable) << QString(way) << QString(unwritable);
+        QTest::newRow("SIGTERM while File > Quit's box is up") << "File > Quit"
+                                                               << "folder";
+    }
+    void aSignalNeverWaitsForABox() {
+        QFETCH(QString, way);
+        QFETCH(QString, unwritable);
+        Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
+        QVERIFY(!Launch());
+        Quit();
+        const QString settings = home.SettingsFolder();
+        const QByteArray before = home.ReadFile(home.PreferencesFile());
+        const auto writable = qScopeGuard([&settings] {
+            QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        QString why;
+        if (unwritable == "folder") {
+            QVERIFY(QFile::setPermissions(settings, QFile::ReadOwner | QFile::ExeOwner));
+            why = settings + ": Permission denied";
+        } else {
+            QVERIFY(QFile::setPermissions(home.PreferencesFile(), QFile::ReadOwner));
+            why = home.PreferencesFile() + ": Permission denied";
+        }
+        const QString box = "The preferences could not be saved in \"Preferences.txt\".||" + why;
+
+        QProcess instance;
+        StartAsAUser(instance, QCoreApplication::applicationFilePath(), {"--quit", way, "unanswered"});
+        QVERIFY(instance.waitForStarted());
+        const auto stop = qScopeGuard([&instance] {
+            instance.kill();
+            instance.waitForFinished();
+        });
+        const QString ready = "ready " + QString::number(instance.processId());
+        QStringList expected = {ready};
+        if (way == "File > Quit") expected << "box up " + box;
+        // Up, and where the user quit, its box on screen.
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home) == expected || instance.state() == QProcess::NotRunning,
+                                 kWaitMs);
+        QVERIFY2(instance.state() == QProcess::Running, instance.readAllStandardError().constData());
+        QCOMPARE(::kill(pid_t(instance.processId()), way == "File > Quit" ? SIGTERM : SignalNamed(way)), 0);
+        QVERIFY(instance.waitForFinished(kWaitMs));
+        QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(instance.exitCode(), 1);
+        QCOMPARE(LoggedLines(home), expected << "end 1");
+        QCOMPARE(
+            QString::fromLocal8Bit(instance.readAllStandardError()).split('\n').filter("Preferences.txt"),
+            QStringList{"Trevindo: The preferences could not be saved in \"Preferences.txt\". " + why});
+        QCOMPARE(home.ReadFile(home.PreferencesFile()), before);
+        QVERIFY(!Locked(settings));
+    }
+
     // The settings folder that the lock needs is made for the user alone, with any folder it needs;
-    // the lock is on the folder itself, which holds no file for it, and the socket beside the settings
-    // is the user's alone, whatever the umask.
+    // the lock file in it and the socket beside the settings are the user's alone, whatever the umask.
     void lockOnTheSettingsFolder() {
         Home home;
         const QString folder = home.Path("config/of/mine/Trevindo");
@@ -648,7 +751,9 @@ private slots:
             QCOMPARE(ModeOf(made), QString("700"));
         QCOMPARE(
             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            QStringList{".socket"});
+            QStringList({".lock", ".socket"}));
+        QCOMPARE(instance.Locking(), SingleInstance::Lock::File);
+        QCOMPARE(ModeOf(SingleInstance::LockPathIn(folder)), QString("600"));
         QCOMPARE(ModeOf(instance.SocketPath()), QString("600"));
     }
 
@@ -660,7 +765,8 @@ private slots:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message"); // with <folder> the settings folder
         const QString notAnswering = "Trevindo is already running with the settings folder <folder> but "
-                                     "does not answer.";
+                                     "does not answer.\n\nEnd that copy (process <pid>), or wait until it "
+                                     "answers, and launch Trevindo again.";
         QTest::newRow("held, nobody answers") << "held" << notAnswering;
         QTest::newRow("held by a stopped instance") << "stopped" << notAnswering;
         QTest::newRow("the settings folder is a file")
@@ -720,9 +826,12 @@ private slots:
         const int status = Program::Main(1, argv);
         const QStringList said = standardError.Lines();
         QCOMPARE(status, 1);
-        message.replace("<folder>", folder);
+        message.replace("<folder>", folder)
+            .replace("<pid>", QString::number(situation == "stopped" ? stopped.processId()
+                                                                     : QCoreApplication::applicationPid()));
         QCOMPARE(dialogs.Messages(), QStringList{message});
-        QVERIFY2(said.contains(message), qPrintable(said.join('\n')));
+        QVERIFY2(said.join('\n').contains(QString(message).replace("\n\n", "\n")),
+                 qPrintable(said.join('\n')));
         if (!waits) QVERIFY2(clock.elapsed() < 30000, "it waited for an answer");
     }
 
@@ -823,8 +932,11 @@ private slots:
             QVERIFY(otherUser.waitForReadyRead(kWaitMs));
             QCOMPARE(otherUser.readAllStandardOutput().trimmed(), QByteArray("listening"));
             SingleInstance first(home.SettingsFolder());
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot listen: Address already in use"));
             QVERIFY(first.Claim()); // the copy runs, unreachable, and says so
+            QCOMPARE(first.Notes(),
+                     QStringList{"a later launch cannot reach this copy: its socket name is held by "
+                                 "process " +
+                                 QString::number(otherUser.processId()) + " of user nobody"});
             SingleInstance later(home.SettingsFolder());
             QVERIFY(!later.HandOver(QDeadlineTimer(5000)));
         }

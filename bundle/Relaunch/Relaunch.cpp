@@ -3,8 +3,8 @@
 //   Relaunch <process id> <settings folder> <program> [argument ...]
 //
 // The running program starts it just before it quits. It waits until that instance has ended (its
-// process is gone, or its one-instance lock on the settings folder is free), for at most about ten
-// seconds, and then becomes the program: the program is started exactly once, in place of this helper,
+// process is gone, or the one-instance lock file in the settings folder is free), for at most about
+// ten seconds, and then becomes the program: the program is started exactly once, in place of this helper,
 // with the arguments given and the environment inherited. No shell is involved.
 //
 // Plain C++ and POSIX only: it must start fast and must not load the program's libraries.
@@ -36,11 +36,11 @@ bool Running(pid_t pid) {
     return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
 
-// Whether nobody holds the one-instance lock on the open folder any more. Taken shared and let go at
-// once: the program started next takes it for itself.
-bool Free(int folder) {
-    if (flock(folder, LOCK_SH | LOCK_NB) != 0) return false;
-    flock(folder, LOCK_UN);
+// Whether nobody holds the one-instance lock file any more. Taken and let go at once: the program
+// started next takes it for itself.
+bool Free(int lock) {
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) return false;
+    flock(lock, LOCK_UN);
     return true;
 }
 
@@ -57,18 +57,20 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Relaunch: not a process id: %s\n", argv[1]);
         return 2;
     }
-    // A folder that cannot be opened leaves the process alone to wait for.
-    const int folder = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A lock file that cannot be opened (an instance that locked otherwise) leaves the process alone to
+    // wait for. Open for writing, as a network file system needs for the lock the instance takes.
+    const std::string lockFile = std::string(argv[2]) + "/.lock";
+    const int lock = open(lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
 
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + seconds(10);
     while (steady_clock::now() < deadline) {
         if (!Running(static_cast<pid_t>(pid))) break;
-        if (folder >= 0 && Free(folder)) break;
+        if (lock >= 0 && Free(lock)) break;
         std::this_thread::sleep_for(milliseconds(50));
     }
 
-    if (folder >= 0) close(folder);
+    if (lock >= 0) close(lock);
     execv(argv[3], argv + 3);
     std::fprintf(stderr, "Relaunch: cannot start %s: %s\n", argv[3], std::strerror(errno));
     return 127;

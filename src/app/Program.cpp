@@ -15,7 +15,6 @@
 #include "windows/preferences/WindowP.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QTimer>
@@ -72,15 +71,17 @@ int gHandOverWaitMs = 5000;
 // SIGTERM, SIGHUP and SIGINT quit as the user's Quit does: the main window's close handler writes the
 // preferences and quits, whether the main window shows or the Preferences window stands in its place.
 // A quit under way (File > Quit done, or the main window closing with the box about its preferences
-// open) is left to go on. A box open meanwhile ends with the quit, without an answer.
+// open) is left to go on. Nobody may be there to answer a box (the session is ending, or the program
+// runs without a display): every box open ends with its safe answer, and none that the quit comes to
+// waits; what could not be kept is said on the standard error, and the exit status says it too.
 void QuitAsTheUserDoes() {
+    MessageBox::AnswerNoMore();
     if (!App().Quitting()) Window1().close();
 }
 
-// A signal that comes while start-up is under way is reported by the loop of a box that start-up
-// shows (a settings database that does not open, say); start-up has no other. That box ends without
-// the user's answer, and start-up goes on as it would after it: a failed start ends the program with
-// its own status, and after a start that succeeds the quit is the user's.
+// A signal that comes while start-up is under way ends the box that start-up shows (a settings
+// database that does not open, say), and start-up goes on as it would after it: a failed start ends
+// the program with its own status, and after a start that succeeds the quit is the user's.
 class SignalsAtStartup {
 public:
     void Received() {
@@ -89,7 +90,7 @@ public:
             return;
         }
         asked_ = true;
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+        MessageBox::AnswerNoMore();
     }
     // Start-up has succeeded: from now on a signal quits at once. True when one came meanwhile, and
     // the program has quit as the user's Quit does.
@@ -137,14 +138,25 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     SingleInstance instance(SettingsDatabase::DefaultFolder());
     switch (instance.ClaimOrHandOver(gHandOverWaitMs)) {
     case SingleInstance::Outcome::Claimed:
+        // What it met on the way (a lock held by another user, none to be had), for whoever reads.
+        for (const QString& note : instance.Notes())
+            std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                         qPrintable(note));
         break;
     case SingleInstance::Outcome::HandedOver:
         return 0;
-    case SingleInstance::Outcome::Unreachable:
-        Complain(QStringLiteral("%1 is already running with the settings folder %2 but does not answer.")
-                     .arg(QCoreApplication::applicationName(), instance.Folder()),
+    case SingleInstance::Outcome::Unreachable: {
+        const QString name = QCoreApplication::applicationName();
+        const std::optional<LockHolder> holder = instance.Holder();
+        const QString copy = holder && holder->pid > 0
+                                 ? QStringLiteral("that copy (process %1)").arg(holder->pid)
+                                 : QStringLiteral("that copy");
+        Complain(QStringLiteral("%1 is already running with the settings folder %2 but does not answer.\n\n"
+                                "End %3, or wait until it answers, and launch %1 again.")
+                     .arg(name, instance.Folder(), copy),
                  argc, argv);
         return 1;
+    }
     case SingleInstance::Outcome::Failed:
         Complain(
             QStringLiteral("%1 cannot start: %2.").arg(QCoreApplication::applicationName(), instance.Error()),

@@ -48,11 +48,11 @@ std::optional<QStringList> ReadPreferenceLines(const QString& path) {
     return block;
 }
 
-bool WritePreferences(const QStringList& lines) {
+bool WritePreferences(const QStringList& lines, QString* why) {
     QByteArray text;
     for (int i = 0; i < kPreferenceLineCount; ++i)
         text += lines.value(i).trimmed().toUtf8() + '\n';
-    App().preferencesUnsaved = !SafeFile::Replace(App().dFdr2, text);
+    App().preferencesUnsaved = !SafeFile::Replace(App().dFdr2, text, why);
     return !App().preferencesUnsaved;
 }
 

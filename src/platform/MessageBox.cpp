@@ -2,13 +2,58 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <cstdio>
 
 namespace {
+
 MessageBox::Handler& handler() {
     static MessageBox::Handler h;
     return h;
 }
+
+std::function<void(const DialogText&)>& watcher() {
+    static std::function<void(const DialogText&)> w;
+    return w;
+}
+
+bool gAnsweringNoMore = false;
+
+// A box on screen, waiting in its own event loop, and what it says.
+struct OpenBox {
+    QPointer<QMessageBox> box;
+    DialogText text;
+    bool message; // a message to read, rather than a question
+};
+QList<OpenBox>& openBoxes() {
+    static QList<OpenBox> boxes;
+    return boxes;
+}
+
+// Shows the box and waits for it to end: by the user's answer, or by AnswerNoMore.
+void Wait(QMessageBox& box, const DialogText& text, bool message) {
+    openBoxes().append({&box, text, message});
+    if (watcher()) QTimer::singleShot(0, &box, [text] { watcher()(text); });
+    box.exec();
+    openBoxes().removeIf([&box](const OpenBox& open) { return open.box == &box; });
+}
+
+// A message nobody is there to read in a box, on the standard error in one line. The same message
+// twice in a row (a quit that tries again what failed a moment before) is said once.
+void Say(const QString& text) {
+    static QString said;
+    if (text == said) return;
+    said = text;
+    QStringList parts = text.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& part : parts)
+        part = part.trimmed();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(parts.join(u' ')));
+    std::fflush(stderr);
+}
+
 } // namespace
 
 namespace MessageBox {
@@ -17,22 +62,46 @@ void SetHandler(Handler h) {
     handler() = std::move(h);
 }
 
+void SetWatcher(std::function<void(const DialogText&)> w) {
+    watcher() = std::move(w);
+}
+
+void AnswerNoMore() {
+    gAnsweringNoMore = true;
+    // Each ends in its own event loop, once this one returns to it; a question takes its safe answer.
+    for (const OpenBox& open : openBoxes()) {
+        if (!open.box) continue;
+        if (open.message) Say(open.text.message);
+        open.box->reject();
+    }
+}
+
+bool AnsweringNoMore() {
+    return gAnsweringNoMore;
+}
+
 void Show(const QString& text) {
+    if (gAnsweringNoMore) {
+        Say(text);
+        return;
+    }
+    const DialogText dialog{text, {}, {QStringLiteral("OK")}};
     if (handler()) {
-        handler()(DialogText{text, {}, {QStringLiteral("OK")}});
+        handler()(dialog);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText); // texts can carry what a server sent: never render them
-    box.exec();
+    Wait(box, dialog, true);
 }
 
 QString Ask(const QString& message, const QString& explanation, const QString& defaultButton,
             const QString& cancelButton) {
+    if (gAnsweringNoMore) return cancelButton;
+    const DialogText dialog{message, explanation, {defaultButton, cancelButton}, true};
     if (handler()) {
-        const QString answer =
-            handler()(DialogText{message, explanation, {defaultButton, cancelButton}, true});
+        const QString answer = handler()(dialog);
         return answer.isEmpty() ? defaultButton : answer;
     }
     QMessageBox box(QApplication::activeWindow());
@@ -45,7 +114,7 @@ QString Ask(const QString& message, const QString& explanation, const QString& d
     QPushButton* no = box.addButton(cancelButton, QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
-    box.exec();
+    Wait(box, dialog, false);
     // Only the user's click on the default button goes on. A box that ended without an answer (the
     // program quitting under it, its window closed) gives the safe answer.
     return box.clickedButton() == yes ? defaultButton : cancelButton;

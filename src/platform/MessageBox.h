@@ -22,8 +22,18 @@ void Show(const QString& text);
 QString Ask(const QString& message, const QString& explanation, const QString& defaultButton,
             const QString& cancelButton);
 
-// Test seam: while a handler is set, no window is shown; the handler sees each box and returns the
+// From now on nobody is there to answer (a quit that a signal began: the session ending, Ctrl+C in a
+// terminal): every box open now ends with its safe answer, and no later box waits. A message that such
+// a box held, or that a later Show would have shown, goes to the standard error instead, in one line;
+// a later Ask gives the safe answer at once.
+void AnswerNoMore();
+bool AnsweringNoMore();
+
+// Test seams. While a handler is set, no window is shown; the handler sees each box and returns the
 // caption of the button to choose ("" chooses the default).
 using Handler = std::function<QString(const DialogText&)>;
 void SetHandler(Handler handler);
+// While a watcher is set, it sees each box once the box is on screen and waiting for its answer; it
+// answers nothing.
+void SetWatcher(std::function<void(const DialogText&)> watcher);
 } // namespace MessageBox

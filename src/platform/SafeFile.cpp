@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,7 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     while (left > 0) {
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = ENOSPC; // nothing taken: the disk is full
         if (written <= 0) return false;
         data += written;
         left -= written;
@@ -86,21 +88,36 @@ void SyncFolder(const QByteArray& file) {
 
 } // namespace
 
-bool Replace(const QString& path, const QByteArray& bytes) {
+bool Replace(const QString& path, const QByteArray& bytes, QString* why) {
     const Target target = Resolve(QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
-    if (!target.mayWrite) return false;
+    // What refused, and the system's reason.
+    const auto refused = [why](const QByteArray& item, int error) {
+        if (why)
+            *why =
+                QFile::decodeName(item) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    };
+    if (!target.mayWrite) return refused(target.path, EACCES);
     QByteArray temporary;
     const int fd = OpenTemporary(target.path, &temporary);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return refused(QFile::encodeName(QFileInfo(QFile::decodeName(target.path)).absolutePath()), errno);
     // Every step is checked: the old file is replaced only by one that is whole on the disk, and that has
     // the old one's permissions.
     bool written =
         WriteAll(fd, bytes) && (target.mode == 0600 || ::fchmod(fd, target.mode) == 0) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    written = written && ::rename(temporary.constData(), target.path.constData()) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporary.constData(), target.path.constData()) != 0) {
+        written = false;
+        error = errno;
+    }
     if (!written) {
         ::unlink(temporary.constData());
-        return false;
+        return refused(target.path, error);
     }
     SyncFolder(target.path);
     return true;

@@ -27,8 +27,9 @@
 
 namespace {
 
-// The socket beside the settings; hidden, as it is no setting of the user.
+// The socket and the lock file beside the settings; hidden, as they are no settings of the user.
 constexpr char kSocketName[] = ".socket";
+constexpr char kLockName[] = ".lock";
 
 // Makes the folder and any missing parent, each for the user alone from its first byte; one that is
 // there already is left as it is.
@@ -115,18 +116,11 @@ Request ReadRequest(int fd, QByteArray& received) {
     }
 }
 
-// Whether the process at the other end of the connected socket is this process's user. Asked of a
-// socket that anyone may reach, so that neither end serves or believes another user.
+// Whether the process at the other end of the connected socket is this process's user: neither end
+// serves or believes another user.
 bool SameUser(int fd) {
-#ifdef SO_PEERCRED
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
-#else
-    uid_t user;
-    gid_t group;
-    return ::getpeereid(fd, &user, &group) == 0 && user == ::geteuid();
-#endif
+    const LockHolder peer = LockHolders::OfPeer(fd);
+    return peer.user && !peer.Stranger();
 }
 
 } // namespace
@@ -136,10 +130,32 @@ struct SingleInstance::Address {
     socklen_t length;
     bool byName;
     const sockaddr* Generic() const { return reinterpret_cast<const sockaddr*>(&address); }
+    // A socket name without its leading zero byte.
+    QByteArray Name() const {
+        return QByteArray(address.sun_path + 1, int(length - offsetof(sockaddr_un, sun_path) - 1));
+    }
 };
+
+std::optional<LockHolder> SingleInstance::NameHolder(const Address& name) {
+    const int fd = MakeSocket();
+    if (fd < 0) return LockHolder{};
+    std::optional<LockHolder> holder;
+    if (::connect(fd, name.Generic(), name.length) == 0)
+        holder = LockHolders::OfPeer(fd);
+    else if (errno == EAGAIN || errno == EWOULDBLOCK) // a listener whose queue is full
+        holder = LockHolder{};
+    else
+        holder = LockHolders::OfSocketName(name.Name());
+    ::close(fd);
+    return holder;
+}
 
 QString SingleInstance::SocketPathIn(const QString& folder) {
     return QDir(folder).absoluteFilePath(QLatin1String(kSocketName));
+}
+
+QString SingleInstance::LockPathIn(const QString& folder) {
+    return QDir(folder).absoluteFilePath(QLatin1String(kLockName));
 }
 
 SingleInstance::SingleInstance(const QString& folder)
@@ -147,8 +163,9 @@ SingleInstance::SingleInstance(const QString& folder)
 
 SingleInstance::~SingleInstance() {
     StopAnswering();
-    // Closing the folder frees the lock.
-    if (folderFd_ >= 0) ::close(folderFd_);
+    // Closing them frees the lock.
+    for (const int fd : {server_, lockFd_, folderFd_})
+        if (fd >= 0) ::close(fd);
 }
 
 bool SingleInstance::OpenFolder() {
@@ -214,6 +231,8 @@ void SingleInstance::StopAnswering() {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
+    // A socket name that is the lock stays bound until this object ends.
+    if (locking_ == Lock::Name && claimed_) return;
     if (server_ >= 0) ::close(server_);
     server_ = -1;
     // The lock is still held: the socket file is this instance's and nobody else's to remove.
@@ -223,53 +242,166 @@ void SingleInstance::StopAnswering() {
 }
 
 bool SingleInstance::Claim() {
-    if (Claimed()) return true;
+    if (claimed_) return true;
     error_.clear();
+    notes_.clear();
+    holder_.reset();
     if (!OpenFolder()) return false;
-    int failure;
-    do {
-        if (::flock(folderFd_, LOCK_EX | LOCK_NB) == 0) {
-            locked_ = true;
-            break;
+    QString unlocked; // why the lock file is not the lock, said only where nothing is
+    switch (LockFile(&unlocked)) {
+    case Taken::Yes:
+        // A copy that started while the folder was read-only holds the socket name, and no lock file.
+        Address name;
+        if (const auto holder = AddressByName(&name) ? NameHolder(name) : std::nullopt;
+            holder && !holder->Stranger()) {
+            ::close(lockFd_);
+            lockFd_ = -1;
+            holder_ = holder;
+            return false;
         }
-        failure = errno;
-    } while (failure == EINTR);
-    if (!locked_) {
-        if (failure == EWOULDBLOCK || failure == EAGAIN) return false; // held
-        error_ =
-            QStringLiteral("the settings folder %1 cannot be locked (%2)").arg(folder_, SystemError(failure));
+        locking_ = Lock::File;
+        break;
+    case Taken::Held:
         return false;
+    case Taken::No:
+        switch (LockName(&unlocked)) {
+        case Taken::Yes:
+            locking_ = Lock::Name;
+            break;
+        case Taken::Held:
+            return false;
+        case Taken::No:
+            locking_ = Lock::None;
+            if (!unlocked.isEmpty()) notes_ << unlocked;
+            notes_
+                << QStringLiteral("a second copy with the settings folder %1 is not kept out").arg(folder_);
+        }
     }
-    if (const char* failed = Listen()) {
-        qWarning("The one-instance socket for %s cannot listen: %s", qPrintable(folder_), failed);
-        StopAnswering();
-    } else if (QCoreApplication::instance()) {
-        Answer();
+    claimed_ = true;
+    if (locking_ != Lock::Name) {
+        const QString failed = Listen();
+        if (!failed.isEmpty()) {
+            notes_ << QStringLiteral("a later launch cannot reach this copy: %1").arg(failed);
+            StopAnswering();
+        }
     }
+    if (QCoreApplication::instance()) Answer();
     return true;
 }
 
-const char* SingleInstance::Listen() {
-    Address address;
-    // A socket file left by a holder that crashed would make binding fail; the lock says it is ours.
-    ::unlinkat(folderFd_, kSocketName, 0);
-    if (AddressBeside(&address) && !ListenOn(address)) return nullptr;
-    StopAnswering();
-    if (!AddressByName(&address)) return "no socket can be made beside the settings";
-    return ListenOn(address);
+SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {
+    const QString path = LockPathIn(folder_);
+    const auto cannot = [&](int error) {
+        *unlocked = QStringLiteral("the lock file %1 cannot be used (%2)").arg(path, SystemError(error));
+        return Taken::No;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Made for the user alone from its first byte; never through a link.
+        const int fd = ::openat(folderFd_, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                                S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat there;
+            // The user's own file, made read-only: made the user's to write again. Anything else there
+            // (a link, a folder, another user's file) is not the program's to use or to remove.
+            if (::fstatat(folderFd_, kLockName, &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
+                there.st_uid == ::geteuid() && (there.st_mode & 0777) != 0600 &&
+                ::fchmodat(folderFd_, kLockName, S_IRUSR | S_IWUSR, 0) == 0)
+                continue;
+            return cannot(error);
+        }
+        struct stat opened;
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+            ::close(fd); // another user's file that lets others write it
+            return cannot(EACCES);
+        }
+        // Nobody else may open it, and so take its lock.
+        if ((opened.st_mode & 0777) != 0600) ::fchmod(fd, S_IRUSR | S_IWUSR);
+        int failure;
+        do
+            failure = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        while (failure == EINTR);
+        if (failure == 0) {
+            // Still the file of that name: the lock is no use on one that the user removed meanwhile.
+            struct stat named;
+            if (::fstatat(folderFd_, kLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+                lockFd_ = fd;
+                return Taken::Yes;
+            }
+            ::close(fd);
+            continue;
+        }
+        ::close(fd);
+        if (failure != EWOULDBLOCK && failure != EAGAIN) return cannot(failure); // no locks here
+        const std::optional<LockHolder> holder = LockHolders::OfFile(opened.st_dev, opened.st_ino);
+        if (holder && holder->Stranger()) {
+            // Only a process with the right to open anybody's file can: no copy of this user's.
+            notes_ << QStringLiteral("the lock file %1 is held by %2").arg(path, holder->Describe());
+            return Taken::No;
+        }
+        holder_ = holder;
+        return Taken::Held;
+    }
+    return cannot(EAGAIN);
 }
 
-const char* SingleInstance::ListenOn(const Address& address) {
+SingleInstance::Taken SingleInstance::LockName(QString* unlocked) {
+    Address name;
+    if (!AddressByName(&name)) return Taken::No; // the lock file's trouble is all there is to say
     server_ = MakeSocket();
-    if (server_ < 0) return "no socket";
-    if (::bind(server_, address.Generic(), address.length) != 0) return std::strerror(errno);
+    if (server_ >= 0 && ::bind(server_, name.Generic(), name.length) == 0 && ::listen(server_, kQueue) == 0) {
+        byName_ = true;
+        return Taken::Yes;
+    }
+    const int error = errno;
+    if (server_ >= 0) ::close(server_);
+    server_ = -1;
+    if (error != EADDRINUSE) {
+        *unlocked += QStringLiteral("%1the lock name of the settings folder cannot be had (%2)")
+                         .arg(unlocked->isEmpty() ? QString() : QStringLiteral("; "), SystemError(error));
+        return Taken::No;
+    }
+    std::optional<LockHolder> holder = NameHolder(name);
+    if (holder && holder->Stranger()) {
+        notes_ << QStringLiteral("the lock name of the settings folder %1 is held by %2")
+                      .arg(folder_, holder->Describe());
+        return Taken::No;
+    }
+    holder_ = holder ? holder : LockHolder{}; // one of this user's, or one that nobody can tell
+    return Taken::Held;
+}
+
+QString SingleInstance::Listen() {
+    Address address;
+    struct stat there;
+    const bool occupied = ::fstatat(folderFd_, kSocketName, &there, AT_SYMLINK_NOFOLLOW) == 0;
+    // A socket there was left by a holder that crashed, and the lock says it is this one's to replace.
+    // Anything else there is not the program's to remove: the socket is named instead.
+    if (occupied && S_ISSOCK(there.st_mode)) ::unlinkat(folderFd_, kSocketName, 0);
+    if ((!occupied || S_ISSOCK(there.st_mode)) && AddressBeside(&address) && ListenOn(address) == 0)
+        return {};
+    StopAnswering();
+    if (!AddressByName(&address)) return QStringLiteral("no socket can be made beside the settings");
+    const int error = ListenOn(address);
+    if (error == 0) return {};
+    StopAnswering();
+    const std::optional<LockHolder> holder = error == EADDRINUSE ? NameHolder(address) : std::nullopt;
+    if (holder) return QStringLiteral("its socket name is held by %1").arg(holder->Describe());
+    return SystemError(error);
+}
+
+int SingleInstance::ListenOn(const Address& address) {
+    server_ = MakeSocket();
+    if (server_ < 0) return errno;
+    if (::bind(server_, address.Generic(), address.length) != 0) return errno;
     bound_ = !address.byName;
     byName_ = address.byName;
     // The socket beside the settings is the user's alone; nobody can connect between binding and
     // listening.
-    if (bound_ && ::fchmodat(folderFd_, kSocketName, S_IRUSR | S_IWUSR, 0) != 0) return std::strerror(errno);
-    if (::listen(server_, kQueue) != 0) return std::strerror(errno);
-    return nullptr;
+    if (bound_ && ::fchmodat(folderFd_, kSocketName, S_IRUSR | S_IWUSR, 0) != 0) return errno;
+    if (::listen(server_, kQueue) != 0) return errno;
+    return 0;
 }
 
 void SingleInstance::Answer() {
@@ -341,8 +473,8 @@ void SingleInstance::Serve() {
         if (!accepting || !watched[1].revents) continue;
         while (peers.size() < size_t(kMaxPeers)) {
             const int client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (client >= 0 && byName_ && !SameUser(client)) {
-                ::close(client); // another user, who may reach a named socket but has nothing to ask
+            if (client >= 0 && !SameUser(client)) {
+                ::close(client); // another user, who may reach a socket name but has nothing to ask
                 continue;
             }
             if (client >= 0) {
@@ -373,7 +505,7 @@ bool SingleInstance::HandOver(const QDeadlineTimer& deadline) {
             continue; // nobody listens there: the instance may listen at the other place
         }
         // Anyone may listen at the name: only an instance of this user is asked.
-        if (address->byName && !SameUser(fd)) return false;
+        if (!SameUser(fd)) continue;
         return Ask(fd, deadline);
     }
     return false;

@@ -2,34 +2,46 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <thread>
+
+#include "platform/LockHolders.h"
 
 class QDeadlineTimer;
 
 // One running instance per settings folder. The first launch locks the settings folder and listens on
-// a local socket; a later launch for the same settings finds the folder locked, asks the running
-// instance through the socket to come to the front, and ends. Without it two copies would auto-run
-// every action twice and write the database and the preferences over each other.
+// a local socket; a later launch for the same settings finds the lock taken, asks the running instance
+// through the socket to come to the front, and ends. Without it two copies would auto-run every action
+// twice and write the database and the preferences over each other.
 //
-// The lock is on the settings folder itself, so every launch finds it the same way, whatever its
-// environment (a runtime or cache folder can differ from one launch to the next, or become unusable
-// while the program runs); a settings folder reached through a link is still the one folder; and it
-// needs no file of its own, so a settings folder that the user or an administrator made read-only
-// still starts, runs and hands over. The socket is a plain Unix-domain socket (Qt's local sockets
-// would bring the network libraries into start-up for a one-line request): ".socket" beside the
-// settings, reached through the open folder where the folder's path is too long for a socket's
-// address. Where it cannot be made there (a read-only folder, something else in its place), the
-// socket is named after the user and the folder's device and inode instead, outside the file system;
-// anyone may reach such a name, so each end checks that the other is the same user. A later launch
-// tries the one beside the settings first, then the named one.
+// The lock is in the settings folder, so every launch finds it the same way, whatever its environment
+// (a runtime or cache folder can differ from one launch to the next); a settings folder reached through
+// a link is still the one folder. It is an advisory lock on ".lock" there, a file of the user's alone
+// (0600) held open for writing: nobody else can open it, so no other user can take the lock, however
+// many may read the folder; a network file system that emulates such locks with byte-range locks needs
+// the file open for writing. The system frees the lock when the holder ends in whatever way. A ".lock"
+// that is not the user's own file is replaced.
+//
+// Where no such lock can be had (a read-only folder without the file, a file system that cannot lock),
+// the lock is a socket name outside the file system instead, made of the user, and the folder's device
+// and inode: binding it is taking it, and it is freed with the process. Anyone may bind such a name, so
+// a name held by another user's process is no copy of ours: the launch says whose it is and starts
+// without a lock, and says that too. A copy that holds the lock file first makes sure that no copy
+// holds the name (one that started while the folder was read-only), so that a folder whose mode
+// changes still has one copy; a copy that started with the name keeps it while the folder changes.
+//
+// The socket is a plain Unix-domain socket (Qt's local sockets would bring the network libraries into
+// start-up for a one-line request): ".socket" beside the settings, reached through the open folder
+// where the folder's path is too long for a socket's address; where it cannot be made there (a
+// read-only folder, something else than a socket in its place) it is the socket name. Each end checks
+// that the other is the same user. A later launch tries the one beside the settings first, then the
+// named one.
 //
 // Requests are taken and answered on a thread of the instance's own, so that a later launch is
 // answered at once even while the program's interface is busy (a run's actions); the program comes
 // forward once its interface thread is free. A process whose every thread is stopped or hung does not
 // answer, and the later launch says so.
-//
-// The lock is an advisory lock on the open folder, so the system frees it when the holder ends in
-// whatever way.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -40,18 +52,26 @@ public:
     // socket removed by this one.
     ~SingleInstance() override;
 
-    // Takes the lock and starts listening. False when another live instance holds the lock, or when
-    // the lock cannot be taken at all; Error() then tells why. Claimed before the application object
-    // exists, requests wait in the socket's queue until Answer(). An instance that can listen nowhere
-    // still runs, unreachable, and says so on its standard error.
+    // Takes the lock and starts listening. False when another live instance of this user holds the
+    // lock (Holder() tells which, where the system says), or when the settings folder cannot be made or
+    // opened (Error() tells why). Claimed before the application object exists, requests wait in the
+    // socket's queue until Answer(). True also where no lock can be had at all; an instance that runs
+    // without a lock, or that can listen nowhere, runs all the same, and Notes() says so.
     bool Claim();
-    // Why the last Claim could not take the lock, other than another instance holding it (a settings
-    // folder that cannot be made, opened or locked); empty when it is held.
+    // Why the last Claim could not claim, other than another instance holding the lock (a settings
+    // folder that cannot be made or opened); empty when it is held.
     QString Error() const { return error_; }
+    // What the last claim met that the user should know (a lock held by another user, none to be had,
+    // nowhere to listen), one sentence each.
+    QStringList Notes() const { return notes_; }
+    // The instance that holds the lock, where the last Claim found it held.
+    std::optional<LockHolder> Holder() const { return holder_; }
     // Starts answering requests on the instance's own thread; Activated reaches the application object
     // through its event loop, which must exist.
     void Answer();
-    // Stops answering and removes the socket file; the lock stays held until this object ends.
+    // Stops answering and removes the socket file; the lock stays held until this object ends (a
+    // socket name that is the lock stays bound: a later launch that asks meanwhile is hung up on when
+    // this object ends, and then takes the lock).
     void StopAnswering();
     // Asks the instance that holds the lock to come to the front: waits for a place in its queue, sends
     // the request and waits for the answer that the instance gives once it has taken it, all by the
@@ -65,8 +85,9 @@ public:
     Outcome ClaimOrHandOver(int timeoutMs = 5000);
 
     // The socket beside the settings of the instance that uses that settings folder, where it can be
-    // made there.
+    // made there, and its lock file.
     static QString SocketPathIn(const QString& folder);
+    static QString LockPathIn(const QString& folder);
 
     // At most this many later launches are served at a time; the others wait in the socket's queue.
     static constexpr int kMaxPeers = 4;
@@ -79,7 +100,10 @@ public:
     // After a failed accept (no descriptor or memory left) the socket is left alone for this long.
     static constexpr int kAcceptRetryMs = 500;
 
-    bool Claimed() const { return locked_; }
+    bool Claimed() const { return claimed_; }
+    enum class Lock { File, Name, None };
+    // How the claimed instance keeps others out.
+    Lock Locking() const { return locking_; }
     QString Folder() const { return folder_; }
     QString SocketPath() const { return socketPath_; }
     // Whether this instance listens on the socket named after the folder rather than beside it.
@@ -92,23 +116,36 @@ signals:
 
 private:
     struct Address;
+    enum class Taken { Yes, Held, No };
     bool OpenFolder();
     // The socket beside the settings, and the one named after the folder; false where there is none.
     bool AddressBeside(Address* address) const;
     bool AddressByName(Address* address) const;
+    // The lock on ".lock", and the socket name as the lock. No where it cannot be had: one that another
+    // user holds is noted, any other reason is added to `unlocked`.
+    Taken LockFile(QString* unlocked);
+    Taken LockName(QString* unlocked);
+    // Who holds the socket name: the listener at the other end, else the process that bound it
+    // without listening (one starting or ending, or somebody else's); nothing when it is free.
+    static std::optional<LockHolder> NameHolder(const Address& name);
     void Serve();
-    // Binds and listens, beside the settings or else by name; what went wrong, or null.
-    const char* Listen();
-    const char* ListenOn(const Address& address);
+    // Binds and listens, beside the settings or else by name; what went wrong, or empty.
+    QString Listen();
+    // The error number, or 0.
+    int ListenOn(const Address& address);
     // Asks through a connected socket and waits for the answer.
     static bool Ask(int fd, const QDeadlineTimer& deadline);
 
     QString folder_;
     QString socketPath_;
     QString error_;
-    int folderFd_ = -1; // the settings folder, open, and locked while Claimed()
-    bool locked_ = false;
-    int server_ = -1;        // the listening socket
+    QStringList notes_;
+    std::optional<LockHolder> holder_;
+    int folderFd_ = -1; // the settings folder, open
+    int lockFd_ = -1;   // ".lock", open and locked while the lock is the file
+    bool claimed_ = false;
+    Lock locking_ = Lock::None;
+    int server_ = -1;        // the listening socket; the lock too while the lock is the name
     bool bound_ = false;     // the socket file beside the settings is this instance's
     bool byName_ = false;    // listening on the socket named after the folder
     int wake_[2] = {-1, -1}; // tells the answering thread to end

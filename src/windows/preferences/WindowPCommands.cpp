@@ -141,9 +141,11 @@ bool WindowP::RecordSettings() {
     QStringList lines;
     for (const PreferenceLine& p : kPreferenceLines)
         lines << findChild<QLineEdit*>(QLatin1String(p.mirror))->text();
-    if (WritePreferences(lines)) return true;
-    MessageBox::Show(QStringLiteral("The preferences could not be saved in \"Preferences.txt\".") +
-                     QStringLiteral("\n\n") + ::App().dFdr);
+    QString why;
+    if (WritePreferences(lines, &why)) return true;
+    // What refused (the settings folder, or the file itself) and the system's reason: a read-only
+    // folder, a frozen file and a full disk each ask something else of the user.
+    MessageBox::Show(QStringLiteral("The preferences could not be saved in \"Preferences.txt\".\n\n") + why);
     return false;
 }
 

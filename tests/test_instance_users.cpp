@@ -1,0 +1,256 @@
+// One copy per settings folder against other users and against file systems that cannot lock: the
+// program runs as a user (nobody), from a copy of its executable that that user may run, and another
+// user (root: this test) takes what it can of the user's settings folder: the folder itself, the lock
+// file, the socket name that stands for the lock where the folder has no lock file.
+
+#include "TestKit.h"
+
+#include "InstancePeers.h"
+
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace TestKit;
+
+namespace {
+
+constexpr uid_t kUser = 65534; // nobody
+
+// The program and the helper that runs a program without locks, copied where the user may run them.
+struct Programs {
+    QTemporaryDir dir;
+    QString program = dir.path() + "/Trevindo.app/Contents/MacOS/Trevindo";
+    QString noLocks = dir.path() + "/no-locks";
+    Programs() {
+        QDir().mkpath(QFileInfo(program).absolutePath());
+        QFile::copy(QStringLiteral(TREVINDO_BUNDLE "/Contents/MacOS/Trevindo"), program);
+        QFile::copy(QStringLiteral(TREVINDO_NO_LOCKS), noLocks);
+        for (QString path = program; path.startsWith(dir.path()); path = QFileInfo(path).absolutePath())
+            ::chmod(QFile::encodeName(path).constData(), 0755);
+        ::chmod(QFile::encodeName(noLocks).constData(), 0755);
+    }
+};
+
+// A home of the user's own in the test's home, and the user's copies of the program started there.
+class UserHome {
+public:
+    UserHome() {
+        ::chmod(QFile::encodeName(home_.Path()).constData(), 0755);
+        for (const QString& folder : {Path(), Path("config"), Path("run")}) {
+            QDir().mkpath(folder);
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), kUser, kUser) == 0);
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+        }
+    }
+    QString Path(const QString& relative = {}) const { return home_.Path("user/" + relative); }
+    QString Settings() const { return Path("config/Trevindo"); }
+
+    // Starts the program as the user, on a file system without locks where asked.
+    void Start(QProcess& copy, const Programs& programs, bool noLocks) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", Path());
+        environment.insert("XDG_CONFIG_HOME", Path("config"));
+        environment.insert("XDG_RUNTIME_DIR", Path("run"));
+        environment.remove("TREVINDO_MODULES");
+        environment.remove("TREVINDO_RESOURCES");
+        copy.setProcessEnvironment(environment);
+        QStringList command = {"--reuid=" + QString::number(kUser), "--regid=" + QString::number(kUser),
+                               "--clear-groups"};
+        if (noLocks) command << programs.noLocks;
+        copy.start("setpriv", command << programs.program);
+        copy.waitForStarted();
+    }
+
+private:
+    Home home_;
+};
+
+// The user's copy, once it is the program and handles SIGTERM: it has claimed the settings folder or
+// gone on without.
+bool Up(const QProcess& copy, const Programs& programs) {
+    return CatchesSignal(copy.processId(), programs.program, SIGTERM, kWaitMs);
+}
+
+// Ends a copy as the session's end would, and gives its exit status, or -1.
+int Terminated(QProcess& copy) {
+    ::kill(pid_t(copy.processId()), SIGTERM);
+    if (!copy.waitForFinished(kWaitMs) || copy.exitStatus() != QProcess::NormalExit) return -1;
+    return copy.exitCode();
+}
+
+QStringList Said(QProcess& copy) {
+    return QString::fromLocal8Bit(copy.readAllStandardError())
+        .split('\n')
+        .filter(QRegularExpression("^Trevindo: "));
+}
+
+// A socket of the other user's bound to the name, listening or not.
+int TakeName(const QString& name, bool listening) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = name.mid(1).toUtf8(); // without ListeningSockets' "@"
+    std::memcpy(address.sun_path + 1, bytes.constData(), size_t(bytes.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(bytes.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        (listening && ::listen(fd, 4) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+class TestInstanceUsers : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Programs> programs_;
+
+private slots:
+    void initTestCase() {
+        if (::geteuid() != 0) QSKIP("only root can be another user here");
+        programs_ = std::make_unique<Programs>();
+        QVERIFY(QFile::exists(programs_->program) && QFile::exists(programs_->noLocks));
+    }
+
+    // Nothing of another user's keeps the user's program from starting: not a lock on the settings
+    // folder, which anyone who may read the folder can take; not a lock on the lock file, which only a
+    // user with the right to open anybody's files can take; not a lock file of that user's in a folder
+    // that others may write. The lock is then the user's own: a later launch hands over to the running
+    // copy. A file system that cannot lock has the socket name as the lock, and so does a read-only
+    // folder without a lock file; where another user has taken that name too, the copy starts without
+    // a lock and says so, whose the name is, and that a later launch cannot reach it: that launch is a
+    // copy of its own. A folder whose mode changes while a copy runs still has one copy. `said` is what
+    // the first copy says on its standard error (<folder> the settings folder, <pid> this process).
+    void anotherUserKeepsNoCopyOut_data() {
+        QTest::addColumn<QString>("mode");     // the settings folder's, while the first copy starts
+        QTest::addColumn<bool>("lockFile");    // the user's lock file stays from the first run
+        QTest::addColumn<QString>("other");    // what the other user takes
+        QTest::addColumn<bool>("noLocks");     // on a file system that cannot lock
+        QTest::addColumn<QString>("change");   // the folder's mode once the first copy runs
+        QTest::addColumn<bool>("keptOut");     // a later launch hands over
+        QTest::addColumn<QStringList>("said"); // by the first copy
+        const QString file = "<folder>/.lock";
+        QTest::newRow("a folder others may read, its lock taken by another user")
+            << "0755" << true << "folder" << false << "" << true << QStringList();
+        QTest::newRow("a read-only folder without a lock file, its lock taken by another user")
+            << "0555" << false << "folder" << false << "" << true << QStringList();
+        QTest::newRow("the lock file held by another user")
+            << "0700" << true << "lock file" << false << "" << true
+            << QStringList{"the lock file " + file + " is held by process <pid> of user root"};
+        QTest::newRow("another user's lock file in a folder others may write")
+            << "0777" << false << "own lock file" << false << "" << true << QStringList();
+        QTest::newRow("a read-only folder without a lock file, the lock name listened on by another user")
+            << "0555" << false << "listening name" << false << "" << false
+            << QStringList{
+                   "the lock name of the settings folder <folder> is held by process <pid> of user root",
+                   "the lock file " + file + " cannot be used (Permission denied)",
+                   "a second copy with the settings folder <folder> is not kept out",
+                   "a later launch cannot reach this copy: its socket name is held by process <pid> of "
+                   "user root"};
+        QTest::newRow("a read-only folder without a lock file, the lock name bound by another user")
+            << "0555" << false << "bound name" << false << "" << false
+            << QStringList{"the lock name of the settings folder <folder> is held by a process of user root",
+                           "the lock file " + file + " cannot be used (Permission denied)",
+                           "a second copy with the settings folder <folder> is not kept out",
+                           "a later launch cannot reach this copy: its socket name is held by a process of "
+                           "user root"};
+        QTest::newRow("a file system that cannot lock")
+            << "0700" << true << "" << true << "" << true << QStringList();
+        QTest::newRow("the folder made writable while a copy holds the lock name")
+            << "0555" << false << "" << false << "0755" << true << QStringList();
+        QTest::newRow("the folder made read-only while a copy holds the lock file")
+            << "0700" << true << "" << false << "0500" << true << QStringList();
+    }
+    void anotherUserKeepsNoCopyOut() {
+        QFETCH(QString, mode);
+        QFETCH(bool, lockFile);
+        QFETCH(QString, other);
+        QFETCH(bool, noLocks);
+        QFETCH(QString, change);
+        QFETCH(bool, keptOut);
+        QFETCH(QStringList, said);
+        UserHome home;
+        const QString settings = home.Settings(), lock = SingleInstance::LockPathIn(settings);
+        const QByteArray folder = QFile::encodeName(settings);
+        std::vector<int> taken;
+        QProcess first, later;
+        const auto cleanUp = qScopeGuard([&] {
+            for (int fd : taken)
+                ::close(fd);
+            for (QProcess* copy : {&first, &later}) {
+                copy->kill();
+                copy->waitForFinished();
+            }
+            ::chmod(folder.constData(), 0700);
+        });
+
+        // A first run makes the settings, and the lock file.
+        QProcess setUp;
+        home.Start(setUp, *programs_, false);
+        QVERIFY(Up(setUp, *programs_));
+        QCOMPARE(Terminated(setUp), 0);
+        QVERIFY(QFile::exists(lock));
+        if (!lockFile) QVERIFY(QFile::remove(lock));
+
+        // What the other user takes.
+        if (other == "folder") {
+            taken.push_back(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            QCOMPARE(::flock(taken.back(), LOCK_EX | LOCK_NB), 0);
+        } else if (other == "lock file") {
+            taken.push_back(::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC));
+            QCOMPARE(::flock(taken.back(), LOCK_EX | LOCK_NB), 0);
+        } else if (other == "own lock file") {
+            taken.push_back(::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+            QCOMPARE(::fchmod(taken.back(), 0644), 0);
+            QCOMPARE(::flock(taken.back(), LOCK_EX | LOCK_NB), 0);
+        } else if (other.endsWith("name")) {
+            taken.push_back(TakeName(LockName(settings, kUser), other == "listening name"));
+            QVERIFY(taken.back() >= 0);
+        }
+        QCOMPARE(::chmod(folder.constData(), mode.toUInt(nullptr, 8)), 0);
+
+        home.Start(first, *programs_, noLocks);
+        QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
+        if (!change.isEmpty()) QCOMPARE(::chmod(folder.constData(), change.toUInt(nullptr, 8)), 0);
+
+        home.Start(later, *programs_, noLocks);
+        if (keptOut) {
+            QVERIFY(later.waitForFinished(kWaitMs));
+            QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(later.exitCode() == 0, later.readAllStandardError().constData());
+        } else {
+            QVERIFY2(Up(later, *programs_), later.readAllStandardError().constData());
+        }
+        QCOMPARE(first.state(), QProcess::Running);
+        const bool writable = (QFileInfo(settings).permissions() & QFile::WriteOwner) != 0;
+        if (!keptOut) QCOMPARE(Terminated(later), writable ? 0 : 1);
+        QCOMPARE(Terminated(first), writable ? 0 : 1);
+        for (QString& line : said)
+            line = "Trevindo: " + line.replace("<folder>", settings)
+                                      .replace("<pid>", QString::number(QCoreApplication::applicationPid()));
+        if (!writable)
+            said << "Trevindo: The preferences could not be saved in \"Preferences.txt\". " + settings +
+                        ": Permission denied";
+        QCOMPARE(Said(first), said);
+    }
+};
+
+TREVINDO_TEST_MAIN(TestInstanceUsers)
+#include "test_instance_users.moc"
