@@ -15,7 +15,9 @@
 #include "platform/Database.h"
 #include "platform/DatabaseKey.h"
 #include "platform/ListBox.h"
+#include "resources/MenuBars.h"
 #include "windows/lists/ItemLists.h"
+#include "windows/lists/Window1b.h"
 #include "windows/main/Window1.h"
 
 #include <QCheckBox>
@@ -23,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -40,6 +44,22 @@ namespace {
 
 const char kChildVariable[] = "TREVINDO_TEST_SAVING_CHILD";
 const QString kCreateError = QStringLiteral("Database Error\n\nThere was an error when creating a database.");
+
+// The reports of a write that the system refuses, "<folder>" and "<file>" standing for the home's settings
+// folder and database file.
+const QString kFolderRefused = QStringLiteral(
+    "Database Error: 14\n\nunable to open database file\n\nThe settings folder <folder> cannot be written "
+    "(Permission denied), so the change is not kept.");
+const QString kFileRefused = QStringLiteral(
+    "Database Error: 8\n\nattempt to write a readonly database\n\nThe database file <file> cannot be written "
+    "(Permission denied), so the change is not kept.");
+
+QStringList InHome(QStringList messages, const Home& home) {
+    for (QString& message : messages)
+        message.replace(QLatin1String("<folder>"), home.SettingsFolder())
+            .replace(QLatin1String("<file>"), home.DatabaseFile());
+    return messages;
+}
 
 QString JournalOf(const Home& home) {
     return home.DatabaseFile() + QStringLiteral("-journal");
@@ -288,10 +308,8 @@ private slots:
         // triggers give every write a failure for every user.
         QTest::newRow("every write refused") << "triggers"
                                              << "Database Error: 19\n\nrefused";
-        QTest::newRow("read-only folder") << "read-only folder"
-                                          << "Database Error: 14\n\nunable to open database file";
-        QTest::newRow("read-only file") << "read-only"
-                                        << "Database Error: 8\n\nattempt to write a readonly database";
+        QTest::newRow("read-only folder") << "read-only folder" << kFolderRefused;
+        QTest::newRow("read-only file") << "read-only" << kFileRefused;
     }
     void unwritableDatabaseGivesOneReportPerSave() {
         TREVINDO_ROW_AS_A_USER();
@@ -322,10 +340,85 @@ private slots:
         Window1().CheckBoxA10->setChecked(true);
         for (int save = 1; save <= 2; ++save) {
             Window1().FileSave_Action();
-            QCOMPARE(dialogs.Messages().join("|"), QStringList(save, message).join("|"));
+            QCOMPARE(dialogs.Messages().join("|"), InHome(QStringList(save, message), home).join("|"));
         }
         QCOMPARE(home.ReadFile(home.DatabaseFile()), database);
         QFile::setPermissions(home.SettingsFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A write that the system refuses says after the engine's words what cannot be written and why,
+    // whichever action of the user's met it: the settings folder, where the engine makes its journal, or
+    // else the database file. A write that fails for another cause keeps the engine's words alone, even
+    // in a read-only folder: a lock held elsewhere, which the engine meets before it makes its journal.
+    // Nothing is written either way.
+    void refusedWriteSaysWhatCannotBeWritten_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("messages");
+        const QString locked = QStringLiteral("Database Error: 5\n\ndatabase is locked");
+        for (const QString action : {"Add URL", "Delete key", "Remove All"}) {
+            // A deletion reloads its list after it, which the lock keeps from reading the table too.
+            const QStringList lockedMessages(action == "Add URL" ? 1 : 2, locked);
+            const std::pair<const char*, QStringList> faults[] = {
+                {"read-only folder", {kFolderRefused}},
+                {"read-only file", {kFileRefused}},
+                {"locked in a read-only folder", lockedMessages},
+            };
+            for (const auto& [fault, messages] : faults)
+                QTest::addRow("%s, %s", qPrintable(action), fault) << action << fault << messages;
+        }
+    }
+    void refusedWriteSaysWhatCannotBeWritten() {
+        TREVINDO_ROW_AS_A_USER();
+        QFETCH(QString, action);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, messages);
+        Home home;
+        QVERIFY(!Launch());
+        Quit();
+        FillLists(home, 2);
+        const auto writable = qScopeGuard([&home] {
+            QFile::setPermissions(home.SettingsFolder(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        if (fault.endsWith("read-only folder")) {
+            QFile::setPermissions(home.SettingsFolder(), QFile::ReadOwner | QFile::ExeOwner);
+            if (QFileInfo(home.SettingsFolder()).isWritable())
+                QSKIP("the folder stays writable for this user");
+        } else if (fault == "read-only file") {
+            QFile::setPermissions(home.DatabaseFile(), QFile::ReadOwner);
+            if (QFileInfo(home.DatabaseFile()).isWritable()) QSKIP("the file stays writable for this user");
+        }
+        const QByteArray database = home.ReadFile(home.DatabaseFile());
+        Dialogs dialogs;
+        QVERIFY(!Launch());
+        std::unique_ptr<Database> holder; // once the program has read its lists
+        if (fault.startsWith("locked")) {
+            holder = OpenDatabase(home);
+            QVERIFY(holder && holder->SQLExecute("BEGIN EXCLUSIVE"));
+        }
+        class Window1& w = Window1();
+        ListBox* urls = w.ListboxG1;
+        QCOMPARE(urls->ListCount(), 2);
+        if (action == "Add URL") {
+            MenuItem(QStringLiteral("List4AddURL"))->trigger();
+            class Window1b& editor = Window1b();
+            editor.TextField1->setText(QStringLiteral("Site"));
+            editor.TextField2->setText(QStringLiteral("http://example.com"));
+            QTRY_VERIFY_WITH_TIMEOUT(editor.OkayButton1->isEnabled(), kWaitMs);
+            QTest::mouseClick(editor.OkayButton1, Qt::LeftButton);
+        } else if (action == "Delete key") {
+            urls->setFocus();
+            urls->SetListIndex(0);
+            QTest::keyClick(urls, Qt::Key_Delete);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(w.RemoveButtonG1->isEnabled(), kWaitMs);
+            QTest::mouseClick(w.RemoveButtonG1, Qt::LeftButton);
+        }
+        QCOMPARE(dialogs.Messages(), InHome(messages, home));
+        QCOMPARE(urls->ListCount(), 2);
+        if (holder) QVERIFY(holder->SQLExecute("ROLLBACK"));
+        QCOMPARE(home.ReadFile(home.DatabaseFile()), database);
     }
 
     void damagedDatabaseQuits_data() {

@@ -17,6 +17,22 @@
 
 namespace {
 class App* gApp = nullptr;
+
+// The engine's words for a write that the system refused ("unable to open database file", when it
+// cannot make its journal beside the file) do not say why: the settings folder or the database file
+// cannot be written, as the system tells now. Empty for any other error, or when both can be written.
+QString WhyNotKept(const Database& db, const QString& folder) {
+    if (!db.WriteRefused()) return {};
+    // The folder first: the journal goes there, so a writable file alone does not help.
+    if (const QString why = Folders::WhyUnwritable(folder); !why.isEmpty())
+        return QStringLiteral("The settings folder %1 cannot be written (%2), so the change is not kept.")
+            .arg(folder, why);
+    const QString file = SettingsDatabase::FileIn(folder);
+    if (const QString why = Folders::WhyUnwritable(file); !why.isEmpty())
+        return QStringLiteral("The database file %1 cannot be written (%2), so the change is not kept.")
+            .arg(file, why);
+    return {};
+}
 } // namespace
 
 class App& App() {
@@ -153,7 +169,9 @@ void App::Create06() {
 }
 
 void App::DisplayDatabaseError2(bool rollback) {
-    MessageBox::Show(
-        QStringLiteral("Database Error: %1\n\n%2").arg(myDB2->ErrorCode()).arg(myDB2->ErrorMessage()));
+    QString message =
+        QStringLiteral("Database Error: %1\n\n%2").arg(myDB2->ErrorCode()).arg(myDB2->ErrorMessage());
+    if (const QString why = WhyNotKept(*myDB2, dFdr); !why.isEmpty()) message += QStringLiteral("\n\n") + why;
+    MessageBox::Show(message);
     if (rollback) myDB2->Rollback();
 }

@@ -137,6 +137,10 @@ void Database::FinalizeAll() {
     statements_.clear();
 }
 
+bool Database::WriteRefused() const {
+    return errorCode_ == SQLITE_READONLY || errorCode_ == SQLITE_CANTOPEN;
+}
+
 void Database::SetError(int code, const QString& message) {
     errorCode_ = code;
     errorMessage_ = message;

@@ -111,6 +111,9 @@ public:
     bool InTransaction() const { return transaction_ != TransactionState::None; }
 
     bool Error() const { return errorCode_ != 0; }
+    // Whether the last error is one the engine gives for a write that the system refused: a file it
+    // could open for reading only, or a journal it could not make beside the file.
+    bool WriteRefused() const;
     int ErrorCode() const { return errorCode_; }
     QString ErrorMessage() const { return errorMessage_; }
     // Sets the error of the last operation; used where a check of the caller's finds the fault.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,12 @@ QString GetFolderItem(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return {};
     return info.absoluteFilePath();
+}
+
+QString WhyUnwritable(const QString& path) {
+    // By the effective ids, which the writes themselves go by.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0) return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 bool MakePrivateFolder(const QString& path) {

@@ -13,6 +13,9 @@ QString Desktop();
 QString Resources();
 // The path of an existing item, or the empty text when the path is not absolute or names nothing.
 QString GetFolderItem(const QString& path);
+// Why this process cannot write the file or folder now, in the system's words ("Permission denied",
+// "Read-only file system"); the empty text when it can.
+QString WhyUnwritable(const QString& path);
 
 // The settings hold the user's paths and addresses: their folder and files are the user's alone,
 // whatever the umask.
