@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -249,6 +250,57 @@ private slots:
             said << "Trevindo: The preferences could not be saved in \"Preferences.txt\". " + settings +
                         ": Permission denied";
         QCOMPARE(Said(first), said);
+    }
+
+    // Launches at the same moment leave one copy running, however the settings folder is locked: the
+    // others hand over to it and end with status 0.
+    void racingLaunchesLeaveOneCopy_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("noLocks");
+        QTest::newRow("the lock file") << "0700" << false;
+        QTest::newRow("the lock name, in a read-only folder") << "0500" << false;
+        QTest::newRow("the lock name, on a file system that cannot lock") << "0700" << true;
+    }
+    void racingLaunchesLeaveOneCopy() {
+        QFETCH(QString, mode);
+        QFETCH(bool, noLocks);
+        UserHome home;
+        const QByteArray folder = QFile::encodeName(home.Settings());
+        std::vector<std::unique_ptr<QProcess>> copies;
+        const auto cleanUp = qScopeGuard([&] {
+            for (auto& copy : copies) {
+                copy->kill();
+                copy->waitForFinished();
+            }
+            ::chmod(folder.constData(), 0700);
+        });
+        QProcess setUp;
+        home.Start(setUp, *programs_, false);
+        QVERIFY(Up(setUp, *programs_));
+        QCOMPARE(Terminated(setUp), 0);
+        QVERIFY(QFile::remove(SingleInstance::LockPathIn(home.Settings())));
+        QCOMPARE(::chmod(folder.constData(), mode.toUInt(nullptr, 8)), 0);
+
+        for (int i = 0; i < 6; ++i) {
+            copies.push_back(std::make_unique<QProcess>());
+            home.Start(*copies.back(), *programs_, noLocks);
+        }
+        const auto ended = [&copies] {
+            return std::count_if(copies.begin(), copies.end(),
+                                 [](const auto& copy) { return copy->state() == QProcess::NotRunning; });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ended(), qsizetype(copies.size() - 1), kWaitMs);
+        QProcess* running = nullptr;
+        for (auto& copy : copies) {
+            if (copy->state() == QProcess::NotRunning) {
+                QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
+                QVERIFY2(copy->exitCode() == 0, copy->readAllStandardError().constData());
+            } else {
+                running = copy.get();
+            }
+        }
+        QVERIFY(running);
+        QCOMPARE(Terminated(*running), mode == "0700" ? 0 : 1);
     }
 };
 
