@@ -151,7 +151,9 @@ bool CatchesSignal(qint64 pid, const QString& program, int signal, int withinMs)
     // Until the child is the program, it is a copy of the process that started it, with that
     // process's handlers.
     const QString wanted = QFileInfo(program).canonicalFilePath();
-    return Within(withinMs, 10, [&] {
+    bool ended = false;
+    const bool seen = Within(withinMs, 10, [&] {
+        if (!TestKit::ProcessRunning(pid)) return ended = true; // nothing more to wait for
         if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != wanted) return false;
         QFile status(QStringLiteral("/proc/%1/status").arg(pid));
         if (status.open(QIODevice::ReadOnly))
@@ -160,6 +162,7 @@ bool CatchesSignal(qint64 pid, const QString& program, int signal, int withinMs)
                     return bool((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1);
         return false;
     });
+    return seen && !ended;
 }
 
 QStringList ListeningSockets() {

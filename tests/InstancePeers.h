@@ -70,5 +70,5 @@ bool ThreadWaitingToConnect(qint64 tid, int withinMs);
 bool Stopped(qint64 pid, int withinMs);
 
 // Whether the process is the program and catches the signal (has a handler of its own for it) within
-// the time.
+// the time; false at once when it has ended.
 bool CatchesSignal(qint64 pid, const QString& program, int signal, int withinMs);
