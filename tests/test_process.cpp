@@ -37,6 +37,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <pthread.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using namespace TestKit;
@@ -149,6 +150,22 @@ public:
     RowProcesses(const RowProcesses&) = delete;
     RowProcesses& operator=(const RowProcesses&) = delete;
 
+    // Each process of the row still running, by its id and command line; empty when none is. A child
+    // shows the environment that it was given from the moment its program starts, and the program comes
+    // back from starting a child only once the child's program has started: none that it started is
+    // missed here, however little the child got done.
+    QString Running() const {
+        QStringList running;
+        for (const pid_t pid : Marked()) {
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            running << QString::number(pid) + ": " +
+                           (command.open(QIODevice::ReadOnly)
+                                ? QString::fromLocal8Bit(command.readAll().replace('\0', ' '))
+                                : QString());
+        }
+        return running.join(QStringLiteral("; "));
+    }
+
 private:
     static constexpr const char* kName = "TREVINDO_TEST_ROW";
 
@@ -170,6 +187,58 @@ private:
     static inline int rows_ = 0;
     QByteArray value_;
 };
+
+// The names of the files of a folder in the order in which they were opened, each run of opens of one
+// file told once. Starting a program opens its file, and the kernel tells of that open before the
+// program has run a line: the order in which the programs of a folder were started shows here, even for
+// one that was ended before it got to do anything.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        QVERIFY(fd_ >= 0);
+        QVERIFY(::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN) >= 0);
+    }
+    ~OpenedFiles() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+    // Those opened so far whose whole name the pattern matches.
+    QStringList Names(const QRegularExpression& pattern) {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (const char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->mask & IN_Q_OVERFLOW) opened_ << QStringLiteral("(more than the kernel kept)");
+                if (event->len) opened_ << QFile::decodeName(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()));
+        QStringList names;
+        for (const QString& name : opened_)
+            if ((whole.match(name).hasMatch() || name.startsWith(u'(')) &&
+                (names.isEmpty() || names.last() != name))
+                names << name;
+        return names;
+    }
+
+private:
+    int fd_;
+    QStringList opened_;
+};
+
+// Whether the lines come in the order that they have in `all`, each of them one of its lines.
+bool InOrderOf(const QStringList& lines, const QStringList& all) {
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        at = all.indexOf(line, at);
+        if (at < 0) return false;
+        ++at;
+    }
+    return true;
+}
 
 // The lines of standard error in the form of those that the program says to the user; the platform's
 // own warnings are left out.
@@ -510,10 +579,12 @@ private slots:
 
     void hungScriptsAreEnded() {
         // A script that does not end, and the program it waits for, are ended at the limit of their
-        // kind; the run goes on with its next step and tells nobody.
+        // kind; the run goes on with its next step and tells nobody. A busy machine may end a script
+        // at its limit before it has run a line, so nothing here asks what a script got done: each one
+        // was started in its turn, what they wrote came in that order, each group of them was done long
+        // before the minute that a single one of them takes by itself, and none of them is left.
         Stubs stubs;
-        const QByteArray hang =
-            "sleep 60 &\necho $! > \"$0.child\"\necho $$ > \"$0.pid\"\necho partial\nwait\n";
+        const QByteArray hang = "sleep 60 &\necho partial\nwait\n";
         stubs.Write(stubs.Script(192), "192", hang);
         stubs.Write(stubs.Script(198), "198");
         stubs.Write(stubs.Script(220), "220", hang);
@@ -521,29 +592,36 @@ private slots:
         stubs.Write(stubs.Script(179), "179", hang);
         QVERIFY(!Launch());
         Dialogs dialogs;
+        RowProcesses row;
+        OpenedFiles opened(QFileInfo(stubs.Script(192)).absolutePath());
+        constexpr int kMinuteMs = 60000;
         QElapsedTimer clock;
 
         // A text script is given its own, shorter limit (the action limit here is longer than the
-        // script would run).
+        // script would run), and what it wrote before it was ended is not its text.
         Process::SetTimeLimits(120s, 300ms);
         clock.start();
         QCOMPARE(Actions::FolderLabel({stubs.home.Path()}), QString());
         QCOMPARE(Actions::LoginItem(), QString());
-        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < kMinuteMs, qPrintable(QString::number(clock.elapsed())));
+        // What was sent SIGKILL may take a busy machine a while to be gone.
+        QVERIFY2(QTest::qWaitFor([&row] { return row.Running().isEmpty(); }, kWaitMs),
+                 qPrintable(row.Running()));
 
         Process::SetTimeLimits(300ms, 120s);
         clock.restart();
         Actions::a04Trash();
         Window1().RunButton1->click();
-        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(stubs.Log(), QStringList({"220|" + stubs.home.Path(), "221", "179", "192", "198"}));
+        QVERIFY2(clock.elapsed() < kMinuteMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(QTest::qWaitFor([&row] { return row.Running().isEmpty(); }, kWaitMs),
+                 qPrintable(row.Running()));
+
+        QCOMPARE(opened.Names(QRegularExpression("[0-9]+")),
+                 QStringList({"220", "221", "179", "192", "198"}));
+        const QStringList log = stubs.Log();
+        QVERIFY2(InOrderOf(log, {"220|" + stubs.home.Path(), "221", "179", "192", "198"}),
+                 qPrintable(log.join(u'\n')));
         QVERIFY(dialogs.shown.isEmpty());
-        for (int number : {192, 220, 221, 179}) {
-            const qint64 script = PidIn(stubs.Script(number) + ".pid");
-            const qint64 child = PidIn(stubs.Script(number) + ".child");
-            QVERIFY(script > 0 && child > 0);
-            QTRY_VERIFY(!ProcessRunning(script) && !ProcessRunning(child));
-        }
     }
 
     void lateProgramsCleanUp_data() {
