@@ -509,7 +509,7 @@ private slots:
             MakeFile(item);
             shown.items.clear();
             DesktopServices::Reveal(item);
-            QTRY_COMPARE(shown.items.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(shown.items.size(), 1, kWaitMs);
             const QString uri = shown.items.first();
             QVERIFY2(uriText.match(uri).hasMatch(), qPrintable(uri));
             QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(uri.mid(7).toLatin1())), item);

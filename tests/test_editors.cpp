@@ -32,6 +32,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -293,7 +294,12 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, lines);
         HttpStub server;
-        UrlProbe::SetLimits({1000, 20000});
+        // A word that never answers runs into the word's time limit, whatever the machine is doing; a
+        // row whose words all answer has all the time that a busy machine may need.
+        const bool hangs = std::any_of(paths.begin(), paths.end(), [](const QString& path) {
+            return path.startsWith(QLatin1String("/hang")) || path == QLatin1String("/unfinished");
+        });
+        UrlProbe::SetLimits(hangs ? UrlProbe::Limits{1000, 20000} : UrlProbe::Limits{kWaitMs, kWaitMs});
         QStringList urls, expected = lines.split(u'\n');
         for (int i = 0; i < paths.size(); ++i) {
             urls << server.Url(paths[i]);
@@ -317,7 +323,7 @@ private slots:
         QCOMPARE(Probe(probe, url), QStringLiteral("2"));
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!server.Requests().contains(QLatin1String("/ok"))); // its time was up before it was asked
-        QTRY_COMPARE(server.open, 0);                               // the waiting one was ended
+        QTRY_COMPARE_WITH_TIMEOUT(server.open, 0, kWaitMs);         // the waiting one was ended
     }
 
     void probeWithoutCurlHasNoAnswer() {
@@ -355,6 +361,8 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", work.filePath("bin").toUtf8() + ':' + path);
         auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+        // Far beyond the waits here: only Stop ends the stub, however slow the machine.
+        UrlProbe::SetLimits({120000, 240000});
 
         UrlProbe probe;
         QCOMPARE(Probe(probe, QStringLiteral("http://a.invalid/ok")), QStringLiteral("1"));
@@ -368,7 +376,7 @@ private slots:
 
         QSignalSpy finished(&probe, &UrlProbe::Finished);
         QVERIFY(probe.Start(QStringLiteral("http://a.invalid/hang")));
-        QTRY_VERIFY(!ReadText(work.filePath("grandchild")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!ReadText(work.filePath("grandchild")).isEmpty(), kWaitMs);
         const qint64 stub = ReadText(work.filePath("group")).section(u' ', 0, 0).toLongLong();
         const qint64 grandchild = ReadText(work.filePath("grandchild")).toLongLong();
         auto endThem = qScopeGuard([&] { // should Stop have left them
@@ -378,8 +386,8 @@ private slots:
         QVERIFY(ProcessRunning(stub) && ProcessRunning(grandchild));
         probe.Stop();
         QVERIFY(!probe.Running());
-        QTRY_VERIFY(!ProcessRunning(stub) && !ProcessRunning(grandchild));
-        QTRY_COMPARE(ZombieChildren(), 0); // and it was waited for
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessRunning(stub) && !ProcessRunning(grandchild), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ZombieChildren(), 0, kWaitMs); // and it was waited for
         QCOMPARE(finished.size(), 0);
     }
 
@@ -461,7 +469,7 @@ private slots:
         MenuItem(QStringLiteral("List4Validate"))->trigger();
         QVERIFY(QApplication::overrideCursor()); // it returned at once, with the pointer busy
         // The loopback server answers from this same event loop: the probe cannot have blocked it.
-        QTRY_COMPARE(messages, QStringList{message});
+        QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{message}, kWaitMs);
         MessageBox::SetHandler(nullptr);
         QCOMPARE(busyAtMessage, QList<bool>{false});
         QCOMPARE(w.ValidFieldG1->text(), code);

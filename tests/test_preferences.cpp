@@ -332,7 +332,7 @@ private slots:
         StubOpener opener(home);
         QVERIFY(!Launch());
         WindowP().OpenButton->click();
-        QTRY_COMPARE(opener.Opened(), QStringList{home.SettingsFolder()});
+        QTRY_COMPARE_WITH_TIMEOUT(opener.Opened(), QStringList{home.SettingsFolder()}, kWaitMs);
     }
 
     // ---- Closing with "Require restart" ----
@@ -564,7 +564,7 @@ private slots:
         QCOMPARE(look(), plain);
 
         QTest::mouseClick(link, Qt::LeftButton);
-        QTRY_COMPARE(opener.Opened(), QStringList{"http://maker.test"});
+        QTRY_COMPARE_WITH_TIMEOUT(opener.Opened(), QStringList{"http://maker.test"}, kWaitMs);
         // A double click as the window system delivers it: press, release, press, double click, release.
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         QTest::mousePress(link, Qt::LeftButton);
@@ -574,7 +574,7 @@ private slots:
                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(link, &dblClick);
         QTest::mouseRelease(link, Qt::LeftButton);
-        QTRY_COMPARE(opener.Opened().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 2, kWaitMs);
         QTest::qWait(300); // and nothing more comes
         QCOMPARE(opener.Opened(), (QStringList{"http://maker.test", "http://maker.test"}));
         QVERIFY(AboutWindowIfOpen());

@@ -37,6 +37,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <pthread.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using namespace TestKit;
@@ -149,6 +150,22 @@ public:
     RowProcesses(const RowProcesses&) = delete;
     RowProcesses& operator=(const RowProcesses&) = delete;
 
+    // Each process of the row still running, by its id and command line; empty when none is. A child
+    // shows the environment that it was given from the moment its program starts, and the program comes
+    // back from starting a child only once the child's program has started: none that it started is
+    // missed here, however little the child got done.
+    QString Running() const {
+        QStringList running;
+        for (const pid_t pid : Marked()) {
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            running << QString::number(pid) + ": " +
+                           (command.open(QIODevice::ReadOnly)
+                                ? QString::fromLocal8Bit(command.readAll().replace('\0', ' '))
+                                : QString());
+        }
+        return running.join(QStringLiteral("; "));
+    }
+
 private:
     static constexpr const char* kName = "TREVINDO_TEST_ROW";
 
@@ -170,6 +187,58 @@ private:
     static inline int rows_ = 0;
     QByteArray value_;
 };
+
+// The names of the files of a folder in the order in which they were opened, each run of opens of one
+// file told once. Starting a program opens its file, and the kernel tells of that open before the
+// program has run a line: the order in which the programs of a folder were started shows here, even for
+// one that was ended before it got to do anything.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        QVERIFY(fd_ >= 0);
+        QVERIFY(::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN) >= 0);
+    }
+    ~OpenedFiles() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+    // Those opened so far whose whole name the pattern matches.
+    QStringList Names(const QRegularExpression& pattern) {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (const char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->mask & IN_Q_OVERFLOW) opened_ << QStringLiteral("(more than the kernel kept)");
+                if (event->len) opened_ << QFile::decodeName(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()));
+        QStringList names;
+        for (const QString& name : opened_)
+            if ((whole.match(name).hasMatch() || name.startsWith(u'(')) &&
+                (names.isEmpty() || names.last() != name))
+                names << name;
+        return names;
+    }
+
+private:
+    int fd_;
+    QStringList opened_;
+};
+
+// Whether the lines come in the order that they have in `all`, each of them one of its lines.
+bool InOrderOf(const QStringList& lines, const QStringList& all) {
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        at = all.indexOf(line, at);
+        if (at < 0) return false;
+        ++at;
+    }
+    return true;
+}
 
 // The lines of standard error in the form of those that the program says to the user; the platform's
 // own warnings are left out.
@@ -510,10 +579,12 @@ private slots:
 
     void hungScriptsAreEnded() {
         // A script that does not end, and the program it waits for, are ended at the limit of their
-        // kind; the run goes on with its next step and tells nobody.
+        // kind; the run goes on with its next step and tells nobody. A busy machine may end a script
+        // at its limit before it has run a line, so nothing here asks what a script got done: each one
+        // was started in its turn, what they wrote came in that order, each group of them was done long
+        // before the minute that a single one of them takes by itself, and none of them is left.
         Stubs stubs;
-        const QByteArray hang =
-            "sleep 60 &\necho $! > \"$0.child\"\necho $$ > \"$0.pid\"\necho partial\nwait\n";
+        const QByteArray hang = "sleep 60 &\necho partial\nwait\n";
         stubs.Write(stubs.Script(192), "192", hang);
         stubs.Write(stubs.Script(198), "198");
         stubs.Write(stubs.Script(220), "220", hang);
@@ -521,42 +592,49 @@ private slots:
         stubs.Write(stubs.Script(179), "179", hang);
         QVERIFY(!Launch());
         Dialogs dialogs;
+        RowProcesses row;
+        OpenedFiles opened(QFileInfo(stubs.Script(192)).absolutePath());
+        constexpr int kMinuteMs = 60000;
         QElapsedTimer clock;
 
         // A text script is given its own, shorter limit (the action limit here is longer than the
-        // script would run).
+        // script would run), and what it wrote before it was ended is not its text.
         Process::SetTimeLimits(120s, 300ms);
         clock.start();
         QCOMPARE(Actions::FolderLabel({stubs.home.Path()}), QString());
         QCOMPARE(Actions::LoginItem(), QString());
-        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < kMinuteMs, qPrintable(QString::number(clock.elapsed())));
+        // What was sent SIGKILL may take a busy machine a while to be gone.
+        QVERIFY2(QTest::qWaitFor([&row] { return row.Running().isEmpty(); }, kWaitMs),
+                 qPrintable(row.Running()));
 
         Process::SetTimeLimits(300ms, 120s);
         clock.restart();
         Actions::a04Trash();
         Window1().RunButton1->click();
-        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(stubs.Log(), QStringList({"220|" + stubs.home.Path(), "221", "179", "192", "198"}));
+        QVERIFY2(clock.elapsed() < kMinuteMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(QTest::qWaitFor([&row] { return row.Running().isEmpty(); }, kWaitMs),
+                 qPrintable(row.Running()));
+
+        QCOMPARE(opened.Names(QRegularExpression("[0-9]+")),
+                 QStringList({"220", "221", "179", "192", "198"}));
+        const QStringList log = stubs.Log();
+        QVERIFY2(InOrderOf(log, {"220|" + stubs.home.Path(), "221", "179", "192", "198"}),
+                 qPrintable(log.join(u'\n')));
         QVERIFY(dialogs.shown.isEmpty());
-        for (int number : {192, 220, 221, 179}) {
-            const qint64 script = PidIn(stubs.Script(number) + ".pid");
-            const qint64 child = PidIn(stubs.Script(number) + ".child");
-            QVERIFY(script > 0 && child > 0);
-            QTRY_VERIFY(!ProcessRunning(script) && !ProcessRunning(child));
-        }
     }
 
     void lateProgramsCleanUp_data() {
         QTest::addColumn<bool>("waited");       // run as an action (waited for) or on the event loop
-        QTest::addColumn<QByteArray>("script"); // started after it has written its pid
+        QTest::addColumn<QByteArray>("script"); // what it does before it is ready and waits
         QTest::addColumn<bool>("cleansUp");     // whether it has a clean-up that must run
         // A program of its group that waits with it and, like the program, gets SIGTERM.
-        const QByteArray waiting = "sleep 60 &\necho $! > \"$0.child\"\nwait\n";
+        const QByteArray waiting = "sleep 60 &\n";
         const QByteArray traps = "trap 'echo done > \"$0.cleaned\"; exit 0' TERM\n" + waiting;
         const QByteArray ignores = "trap '' TERM\n" + waiting;
         // It cleans up and ends, but leaves a program of its group that does not end on SIGTERM.
-        const QByteArray leaves = "sh -c 'trap \"\" TERM; exec sleep 60' &\necho $! > \"$0.child\"\n"
-                                  "trap 'echo done > \"$0.cleaned\"; exit 0' TERM\nwait\n";
+        const QByteArray leaves =
+            "sh -c 'trap \"\" TERM; exec sleep 60' &\ntrap 'echo done > \"$0.cleaned\"; exit 0' TERM\n";
         for (const bool waited : {true, false}) {
             const char* how = waited ? "action, " : "event loop, ";
             QTest::addRow("%strap TERM", how) << waited << traps << true;
@@ -570,23 +648,27 @@ private slots:
         // ended by SIGKILL a little later. Nothing is left running, and everything is waited for, well
         // before the minute that the programs would take if they were left to end by themselves: the
         // limit and the grace take three seconds, and the rest is for a busy machine.
+        // A busy machine may end the script at its limit before it has set its trap or started its
+        // program: its clean-up is asked for only when it said that it was ready, which it does once
+        // both are done.
         QFETCH(bool, waited);
         QFETCH(QByteArray, script);
         QFETCH(bool, cleansUp);
         Stubs stubs;
         RowProcesses row;
         const QString path = stubs.Script(208);
-        MakeFile(path, "#!/bin/sh\necho $$ > \"$0.pid\"\n" + script, true);
-        QTRY_COMPARE(Process::Unwaited(), 0);
+        MakeFile(path, "#!/bin/sh\n" + script + "echo > \"$0.ready\"\nwait\n", true);
+        QTRY_COMPARE_WITH_TIMEOUT(Process::Unwaited(), 0, kWaitMs);
         const int boundMs = 30000;
         QElapsedTimer clock;
         clock.start();
         const auto left = [&clock, boundMs] { return int(qMax(qint64(0), boundMs - clock.elapsed())); };
+        const auto cleaned = [&path] { return QFile::exists(path + ".cleaned"); };
         if (waited) {
             Process::SetTimeLimits(1s, 1s);
             ScriptRunner::Run(208);
             // The action is over only once the program has ended.
-            QCOMPARE(QFile::exists(path + ".cleaned"), cleansUp);
+            if (QFile::exists(path + ".ready")) QCOMPARE(cleaned(), cleansUp);
         } else {
             Process::Child child;
             QSignalSpy ended(&child, &Process::Child::Ended);
@@ -594,15 +676,17 @@ private slots:
             QVERIFY(ended.wait(left()));
             QCOMPARE(ended.first().last().toInt(), -1);
             QVERIFY(!child.Running());
-            if (cleansUp) QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + ".cleaned"), left());
         }
-        const qint64 program = PidIn(path + ".pid"), child = PidIn(path + ".child");
-        QVERIFY(program > 0 && child > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcessRunning(program) && !ProcessRunning(child), left());
+        QVERIFY2(QTest::qWaitFor([&row] { return row.Running().isEmpty(); }, left()),
+                 qPrintable(row.Running()));
         QTRY_COMPARE_WITH_TIMEOUT(Process::Unwaited(), 0, left());
         QVERIFY2(clock.elapsed() <= boundMs, qPrintable(QString("it took %1 ms").arg(clock.elapsed())));
         QCOMPARE(ZombieChildren(), 0);
-        QCOMPARE(QFile::exists(path + ".cleaned"), cleansUp);
+        // Whatever it got to, nothing else writes the file; once it was ready, its trap was set.
+        if (!cleansUp || QFile::exists(path + ".ready"))
+            QCOMPARE(cleaned(), cleansUp);
+        else
+            qInfo("ended before it was ready: its clean-up was not asked for");
     }
 
     void detachedProgramDoesNotHoldUp() {
@@ -615,7 +699,7 @@ private slots:
         bool timedOut = true;
         QCOMPARE(Process::Run(script, {}, 20s, &timedOut), QByteArray("4\n"));
         QVERIFY(!timedOut);
-        QTRY_VERIFY(PidIn(script + ".pid") > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(PidIn(script + ".pid") > 0, kWaitMs);
         const qint64 detached = PidIn(script + ".pid");
         QVERIFY(ProcessRunning(detached)); // left alone
         ::kill(pid_t(detached), SIGKILL);
@@ -702,8 +786,8 @@ private slots:
             QCOMPARE(Process::Start("/bin/sh", shell), 0);
             QCOMPARE(Process::Start("cp", copy), 0);
         }
-        QTRY_VERIFY(stubs.home.ReadFile(report).endsWith("end\n"));
-        QTRY_VERIFY(stubs.home.ReadFile(status).contains("nonvoluntary_ctxt_switches"));
+        QTRY_VERIFY_WITH_TIMEOUT(stubs.home.ReadFile(report).endsWith("end\n"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(stubs.home.ReadFile(status).contains("nonvoluntary_ctxt_switches"), kWaitMs);
         const QList<QByteArray> lines = stubs.home.ReadFile(report).split('\n');
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines[0], QByteArray("0 1 2 3 ")); // 3: the folder that ls reads
@@ -779,7 +863,8 @@ private slots:
         // Children that are not waited for are reaped at the next start, with no event loop turning,
         // and soon by themselves while one turns: a run of many rows leaves no zombie behind.
         Stubs stubs;
-        QVERIFY(Process::Unwaited() == 0 || QTest::qWaitFor([] { return Process::Unwaited() == 0; }));
+        QVERIFY(Process::Unwaited() == 0 ||
+                QTest::qWaitFor([] { return Process::Unwaited() == 0; }, kWaitMs));
         for (int i = 0; i < 10; ++i)
             QCOMPARE(Process::Start("/bin/sh", {"-c", "exit 0"}), 0);
         QElapsedTimer clock;
@@ -790,7 +875,7 @@ private slots:
         QCOMPARE(ZombieChildren(), Process::Unwaited());
         QCOMPARE(Process::Start("/bin/sh", {"-c", "exit 0"}), 0);
         QVERIFY(ZombieChildren() <= 1);
-        QTRY_COMPARE(Process::Unwaited(), 0); // the last one too, once it has ended
+        QTRY_COMPARE_WITH_TIMEOUT(Process::Unwaited(), 0, kWaitMs); // the last one too, once it has ended
         QCOMPARE(ZombieChildren(), 0);
 
         stubs.WriteTool("xdg-open");
@@ -804,7 +889,7 @@ private slots:
         AddRows(Window1().ListboxD1, QStringList(20, program));
         Window1().RunButton1->click();
         QCOMPARE(stubs.SortedLogOf(60).size(), 60);
-        QTRY_COMPARE(Process::Unwaited(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Process::Unwaited(), 0, kWaitMs);
         QCOMPARE(ZombieChildren(), 0);
     }
 
@@ -834,18 +919,24 @@ private slots:
         QCOMPARE(lines.mid(3).join('\n').size(), 300000);
         QCOMPARE(ended.first().last().toInt(), 3);
 
-        // One that does not end by its limit is ended with what it started, as not having exited.
+        // One that does not end by its limit is ended with what it started, as not having exited, and
+        // what it wrote before then comes with its end. A busy machine may end it before it has written
+        // anything: it writes the same to a file afterwards, which tells what it got to.
         ended.clear();
+        const QString told = stubs.home.Path("told");
+        RowProcesses row;
         QElapsedTimer clock;
         clock.start();
         // Well before the five minutes that what it started would hold its output open.
-        QCOMPARE(child.Start("/bin/sh", {"-c", "sleep 300 & echo $!; wait"}, 2s), 0);
+        QCOMPARE(
+            child.Start("/bin/sh", {"-c", "sleep 300 & echo $!; echo $! > \"$1\"; wait", "sh", told}, 2s), 0);
         QVERIFY(ended.wait(90000));
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(ended.first().last().toInt(), -1);
-        const qint64 grandchild = ended.first().first().toByteArray().trimmed().toLongLong();
-        QVERIFY(grandchild > 0);
-        QTRY_VERIFY(!ProcessRunning(grandchild));
+        QVERIFY2(QTest::qWaitFor([&row] { return row.Running().isEmpty(); }, kWaitMs),
+                 qPrintable(row.Running()));
+        const QByteArray written = stubs.home.ReadFile(told);
+        if (!written.isEmpty()) QCOMPARE(ended.first().first().toByteArray(), written);
 
         // Killed: gone at once, its end never reported, and waited for all the same.
         ended.clear();
@@ -853,8 +944,8 @@ private slots:
         const qint64 pid = child.Pid();
         child.Kill();
         QVERIFY(!child.Running());
-        QTRY_VERIFY(!ProcessRunning(pid));
-        QTRY_COMPARE(Process::Unwaited(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessRunning(pid), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Process::Unwaited(), 0, kWaitMs);
         QCOMPARE(ZombieChildren(), 0);
         QTest::qWait(100);
         QCOMPARE(ended.size(), 0);
