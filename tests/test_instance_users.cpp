@@ -58,6 +58,8 @@ public:
             ::chmod(QFile::encodeName(folder).constData(), 0700);
         }
     }
+    // The settings folder is the user's to write again, whatever a row made of it.
+    ~UserHome() { ::chmod(QFile::encodeName(Settings()).constData(), 0700); }
     QString Path(const QString& relative = {}) const { return home_.Path("user/" + relative); }
     QString Settings() const { return Path("config/Trevindo"); }
 
@@ -92,6 +94,14 @@ int Terminated(QProcess& copy) {
     ::kill(pid_t(copy.processId()), SIGTERM);
     if (!copy.waitForFinished(kWaitMs) || copy.exitStatus() != QProcess::NormalExit) return -1;
     return copy.exitCode();
+}
+
+// A first run of the user's: it makes the settings, and the lock file. Whether it did.
+bool FirstRun(const UserHome& home, const Programs& programs) {
+    QProcess copy;
+    home.Start(copy, programs, false);
+    return Up(copy, programs) && Terminated(copy) == 0 &&
+           QFile::exists(SingleInstance::LockPathIn(home.Settings()));
 }
 
 QStringList Said(QProcess& copy) {
@@ -199,15 +209,8 @@ private slots:
                 copy->kill();
                 copy->waitForFinished();
             }
-            ::chmod(folder.constData(), 0700);
         });
-
-        // A first run makes the settings, and the lock file.
-        QProcess setUp;
-        home.Start(setUp, *programs_, false);
-        QVERIFY(Up(setUp, *programs_));
-        QCOMPARE(Terminated(setUp), 0);
-        QVERIFY(QFile::exists(lock));
+        QVERIFY(FirstRun(home, *programs_));
         if (!lockFile) QVERIFY(QFile::remove(lock));
 
         // What the other user takes.
@@ -272,12 +275,8 @@ private slots:
                 copy->kill();
                 copy->waitForFinished();
             }
-            ::chmod(folder.constData(), 0700);
         });
-        QProcess setUp;
-        home.Start(setUp, *programs_, false);
-        QVERIFY(Up(setUp, *programs_));
-        QCOMPARE(Terminated(setUp), 0);
+        QVERIFY(FirstRun(home, *programs_));
         QVERIFY(QFile::remove(SingleInstance::LockPathIn(home.Settings())));
         QCOMPARE(::chmod(folder.constData(), mode.toUInt(nullptr, 8)), 0);
 

@@ -249,7 +249,7 @@ bool SingleInstance::Claim() {
     if (!OpenFolder()) return false;
     QString unlocked; // why the lock file is not the lock, said only where nothing is
     switch (LockFile(&unlocked)) {
-    case Taken::Yes:
+    case Taken::Yes: {
         // A copy that started while the folder was read-only holds the socket name, and no lock file.
         Address name;
         if (const auto holder = AddressByName(&name) ? NameHolder(name) : std::nullopt;
@@ -261,6 +261,7 @@ bool SingleInstance::Claim() {
         }
         locking_ = Lock::File;
         break;
+    }
     case Taken::Held:
         return false;
     case Taken::No:
