@@ -76,10 +76,6 @@ void AnswerNoMore() {
     }
 }
 
-bool AnsweringNoMore() {
-    return gAnsweringNoMore;
-}
-
 void Show(const QString& text) {
     if (gAnsweringNoMore) {
         Say(text);

@@ -27,7 +27,6 @@ QString Ask(const QString& message, const QString& explanation, const QString& d
 // a box held, or that a later Show would have shown, goes to the standard error instead, in one line;
 // a later Ask gives the safe answer at once.
 void AnswerNoMore();
-bool AnsweringNoMore();
 
 // Test seams. While a handler is set, no window is shown; the handler sees each box and returns the
 // caption of the button to choose ("" chooses the default).

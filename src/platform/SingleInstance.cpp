@@ -350,14 +350,12 @@ SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {
 SingleInstance::Taken SingleInstance::LockName(QString* unlocked) {
     Address name;
     if (!AddressByName(&name)) return Taken::No; // the lock file's trouble is all there is to say
-    server_ = MakeSocket();
-    if (server_ >= 0 && ::bind(server_, name.Generic(), name.length) == 0 && ::listen(server_, kQueue) == 0) {
-        byName_ = true;
-        return Taken::Yes;
-    }
-    const int error = errno;
+    // Bound and listened on: the lock, and the socket that a later launch asks.
+    const int error = ListenOn(name);
+    if (error == 0) return Taken::Yes;
     if (server_ >= 0) ::close(server_);
     server_ = -1;
+    byName_ = false;
     if (error != EADDRINUSE) {
         *unlocked += QStringLiteral("%1the lock name of the settings folder cannot be had (%2)")
                          .arg(unlocked->isEmpty() ? QString() : QStringLiteral("; "), SystemError(error));
