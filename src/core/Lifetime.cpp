@@ -1,5 +1,7 @@
 #include "core/Lifetime.h"
 
+#include "platform/QuitState.h"
+
 #include <set>
 #include <vector>
 
@@ -31,5 +33,7 @@ void Teardown() {
         list.pop_back();
         destroy();
     }
+    // The program's life in this process has ended with its quit; one started anew has none yet.
+    QuitState::Reset();
 }
 } // namespace Lifetime

@@ -1,5 +1,7 @@
 #include "platform/QuitSignals.h"
 
+#include "platform/QuitState.h"
+
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -16,6 +18,8 @@ volatile sig_atomic_t gNoted = -1;
 // Runs on whichever thread the signal reaches: only what is safe there, one write to the pipe.
 void Note(int signal) {
     const int saved = errno;
+    // At once, not when the event loop comes to it: a run checks it before each of its tasks.
+    QuitState::Begin();
     const unsigned char number = static_cast<unsigned char>(signal);
     if (gNoted >= 0) {
         const ssize_t written = ::write(gNoted, &number, 1);
