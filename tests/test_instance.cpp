@@ -860,7 +860,7 @@ private slots:
         SingleInstance second(home.SettingsFolder());
         QVERIFY(!second.Claim());
         QVERIFY(second.Error().isEmpty());
-        QVERIFY(second.HandOver(QDeadlineTimer(kWaitMs)));
+        QCOMPARE(second.HandOver(QDeadlineTimer(kWaitMs)), SingleInstance::Reply::Answered);
         QCOMPARE(activated, 0); // not before this thread is free
         QTRY_COMPARE(activated, 1);
 
@@ -938,7 +938,7 @@ private slots:
                                  "process " +
                                  QString::number(otherUser.processId()) + " of user nobody"});
             SingleInstance later(home.SettingsFolder());
-            QVERIFY(!later.HandOver(QDeadlineTimer(5000)));
+            QCOMPARE(later.HandOver(QDeadlineTimer(5000)), SingleInstance::Reply::None);
         }
     }
 
@@ -958,7 +958,7 @@ private slots:
         QVERIFY(next.Claim());
         QVERIFY(!next.ListensByName());
         SingleInstance later(home.SettingsFolder());
-        QVERIFY(later.HandOver(QDeadlineTimer(kWaitMs)));
+        QCOMPARE(later.HandOver(QDeadlineTimer(kWaitMs)), SingleInstance::Reply::Answered);
     }
 
     // ---- The relaunch helper ----

@@ -166,7 +166,8 @@ private slots:
             << "0700" << true << "lock file" << false << "" << true
             << QStringList{"the lock file " + file + " is held by process <pid> of user root"};
         QTest::newRow("another user's lock file in a folder others may write")
-            << "0777" << false << "own lock file" << false << "" << true << QStringList();
+            << "0777" << false << "own lock file" << false << "" << true
+            << QStringList{"the lock file " + file + " is a file of user root"};
         QTest::newRow("a read-only folder without a lock file, the lock name listened on by another user")
             << "0555" << false << "listening name" << false << "" << false
             << QStringList{

@@ -151,10 +151,21 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
         const QString copy = holder && holder->pid > 0
                                  ? QStringLiteral("that copy (process %1)").arg(holder->pid)
                                  : QStringLiteral("that copy");
-        Complain(QStringLiteral("%1 is already running with the settings folder %2 but does not answer.\n\n"
-                                "End %3, or wait until it answers, and launch %1 again.")
-                     .arg(name, instance.Folder(), copy),
-                 argc, argv);
+        // A copy that cannot be reached because another user took its socket name is no copy to end:
+        // it is healthy, and the launch says who stands in the way.
+        if (const std::optional<LockHolder> blocker = instance.NameHeldBy())
+            Complain(
+                QStringLiteral("%1 is already running with the settings folder %2, but cannot be reached: "
+                               "its socket name is held by %3.\n\nUse %4 as it is, or launch %1 "
+                               "again once %3 has let the name go.")
+                    .arg(name, instance.Folder(), blocker->Describe(), copy),
+                argc, argv);
+        else
+            Complain(
+                QStringLiteral("%1 is already running with the settings folder %2 but does not answer.\n\n"
+                               "End %3, or wait until it answers, and launch %1 again.")
+                    .arg(name, instance.Folder(), copy),
+                argc, argv);
         return 1;
     }
     case SingleInstance::Outcome::Failed:

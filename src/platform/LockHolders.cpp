@@ -14,6 +14,7 @@
 #include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <linux/unix_diag.h>
+#include <netinet/tcp.h>
 #endif
 
 namespace {
@@ -24,15 +25,6 @@ std::optional<uid_t> UserOf(qint64 pid) {
     if (pid <= 0 || ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &process) != 0)
         return std::nullopt;
     return process.st_uid;
-}
-
-QString UserName(uid_t user) {
-    passwd entry;
-    passwd* found = nullptr;
-    char buffer[1024];
-    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(user);
 }
 
 #ifdef Q_OS_LINUX
@@ -63,13 +55,27 @@ bool LockHolder::Stranger() const {
     return user && *user != ::geteuid();
 }
 
+bool LockHolder::Own() const {
+    return user && *user == ::geteuid();
+}
+
 QString LockHolder::Describe() const {
     const QString process = pid > 0 ? QStringLiteral("process %1").arg(pid) : QString();
     if (!user) return pid > 0 ? process : QStringLiteral("another process");
-    return (pid > 0 ? process : QStringLiteral("a process")) + QStringLiteral(" of user ") + UserName(*user);
+    return (pid > 0 ? process : QStringLiteral("a process")) + QStringLiteral(" of user ") +
+           LockHolders::UserName(*user);
 }
 
 namespace LockHolders {
+
+QString UserName(uid_t user) {
+    passwd entry;
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
+}
 
 std::optional<LockHolder> OfFile(dev_t device, ino_t inode) {
     // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the holder's process, then the file as the
@@ -137,6 +143,10 @@ std::optional<LockHolder> OfSocketName(const QByteArray& name) {
                 break;
             }
             const auto* socket = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
+            // The socket that holds the name listens, or is bound without listening (closed); a
+            // connection in a listener's queue (established) has the name as well, and the system
+            // gives it the superuser as owner until it is accepted.
+            if (socket->udiag_state != TCP_LISTEN && socket->udiag_state != TCP_CLOSE) continue;
             int length = int(header->nlmsg_len - NLMSG_LENGTH(sizeof *socket));
             bool named = false;
             std::optional<uid_t> user;

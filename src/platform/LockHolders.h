@@ -15,17 +15,22 @@ struct LockHolder {
     std::optional<uid_t> user; // empty where it cannot be known
     // Whether it is known to be another user than this process's.
     bool Stranger() const;
+    // Whether it is known to be this process's user: only such a holder may be a copy of the program.
+    bool Own() const;
     // "process 123 of user nobody", "a process of user nobody", "process 123", "another process".
     QString Describe() const;
 };
 
 namespace LockHolders {
+// The user's login name, or the number where the system knows none.
+QString UserName(uid_t user);
 // The holder of the lock that another open description holds on the file (device and inode), as the
 // system lists it; nothing when none is listed.
 std::optional<LockHolder> OfFile(dev_t device, ino_t inode);
 // The holder of the listening socket at the other end of a connected Unix-domain socket.
 LockHolder OfPeer(int fd);
 // The holder of the socket bound to the name outside the file system (the name without its leading
-// zero byte), listening or not; nothing when the system does not say.
+// zero byte), listening or not; nothing when the system does not say. The connections waiting in a
+// listener's queue carry its name too, but not its owner: they are passed over.
 std::optional<LockHolder> OfSocketName(const QByteArray& name);
 } // namespace LockHolders

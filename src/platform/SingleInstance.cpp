@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/QuitState.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifndef MSG_NOSIGNAL
@@ -32,18 +35,25 @@ constexpr char kSocketName[] = ".socket";
 constexpr char kLockName[] = ".lock";
 
 // Makes the folder and any missing parent, each for the user alone from its first byte; one that is
-// there already is left as it is.
-bool MakeFolders(const QByteArray& path) {
-    if (::mkdir(path.constData(), S_IRWXU) == 0 || errno == EEXIST) return true;
+// there already is left as it is. `made` tells whether the folder itself was made here.
+bool MakeFolders(const QByteArray& path, bool* made = nullptr) {
+    const auto makeIt = [&path, made] {
+        const bool done = ::mkdir(path.constData(), S_IRWXU) == 0;
+        if (made) *made = done;
+        return done || errno == EEXIST;
+    };
+    if (makeIt()) return true;
     if (errno != ENOENT) return false;
     const qsizetype slash = path.lastIndexOf('/');
     if (slash <= 0 || !MakeFolders(path.left(slash))) return false;
-    return ::mkdir(path.constData(), S_IRWXU) == 0 || errno == EEXIST;
+    return makeIt();
 }
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
-// What the running instance writes back once it has taken the request.
+// What the running instance writes back once it has taken the request; or, once its quit has begun,
+// that it is quitting: the later launch then waits for the lock and starts.
 const char kAnswer = '\n';
+const char kQuitting = 'q';
 
 // A stream socket of the Unix domain that no child inherits and that never blocks; -1 on failure.
 int MakeSocket() {
@@ -139,15 +149,32 @@ struct SingleInstance::Address {
 std::optional<LockHolder> SingleInstance::NameHolder(const Address& name) {
     const int fd = MakeSocket();
     if (fd < 0) return LockHolder{};
+    // The listener's credentials where a connection can be had; else (nobody listens, or the queue is
+    // full: anyone may fill it) the owner of the socket that holds the name, as the system lists it.
     std::optional<LockHolder> holder;
     if (::connect(fd, name.Generic(), name.length) == 0)
         holder = LockHolders::OfPeer(fd);
-    else if (errno == EAGAIN || errno == EWOULDBLOCK) // a listener whose queue is full
-        holder = LockHolder{};
     else
         holder = LockHolders::OfSocketName(name.Name());
     ::close(fd);
     return holder;
+}
+
+std::optional<LockHolder> SingleInstance::CopyBeside() const {
+    struct stat there;
+    if (::fstatat(folderFd_, kSocketName, &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(there.st_mode))
+        return std::nullopt;
+    Address beside;
+    const int fd = AddressBeside(&beside) ? MakeSocket() : -1;
+    if (fd < 0) return std::nullopt;
+    std::optional<LockHolder> copy;
+    if (::connect(fd, beside.Generic(), beside.length) == 0) {
+        if (const LockHolder peer = LockHolders::OfPeer(fd); peer.Own()) copy = peer;
+    } else if ((errno == EAGAIN || errno == EWOULDBLOCK) && there.st_uid == ::geteuid()) {
+        copy = LockHolder{0, there.st_uid}; // it listens, its queue full of launches
+    }
+    ::close(fd);
+    return copy;
 }
 
 QString SingleInstance::SocketPathIn(const QString& folder) {
@@ -173,7 +200,7 @@ bool SingleInstance::OpenFolder() {
     const QByteArray folder = QFile::encodeName(folder_);
     const auto open = [&folder] { return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
     folderFd_ = open();
-    if (folderFd_ < 0 && errno == ENOENT && MakeFolders(folder)) folderFd_ = open();
+    if (folderFd_ < 0 && errno == ENOENT && MakeFolders(folder, &madeFolder_)) folderFd_ = open();
     if (folderFd_ >= 0) return true;
     error_ = QStringLiteral("the settings folder %1 cannot be used (%2)").arg(folder_, SystemError(errno));
     return false;
@@ -241,6 +268,31 @@ void SingleInstance::StopAnswering() {
     byName_ = false;
 }
 
+void SingleInstance::Release() {
+    if (server_ >= 0) ::close(server_);
+    server_ = -1;
+    byName_ = false;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+    locking_ = Lock::None;
+}
+
+void SingleInstance::Withdraw() {
+    const bool claimed = claimed_;
+    claimed_ = false; // the name that is the lock goes too
+    StopAnswering();
+    // Only what is still the file that this instance made, and is locked by it.
+    struct stat made, named;
+    if (claimed && madeLock_ && lockFd_ >= 0 && ::fstat(lockFd_, &made) == 0 &&
+        ::fstatat(folderFd_, kLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 && made.st_dev == named.st_dev &&
+        made.st_ino == named.st_ino)
+        ::unlinkat(folderFd_, kLockName, 0);
+    Release();
+    // Left alone unless it is empty.
+    if (claimed && madeFolder_) ::rmdir(QFile::encodeName(folder_).constData());
+    madeFolder_ = madeLock_ = false;
+}
+
 bool SingleInstance::Claim() {
     if (claimed_) return true;
     error_.clear();
@@ -251,11 +303,12 @@ bool SingleInstance::Claim() {
     switch (LockFile(&unlocked)) {
     case Taken::Yes: {
         // A copy that started while the folder was read-only holds the socket name, and no lock file.
+        // Only a holder known to be the user's is one: anyone may take the name, fill its queue or
+        // keep silent there.
         Address name;
         if (const auto holder = AddressByName(&name) ? NameHolder(name) : std::nullopt;
-            holder && !holder->Stranger()) {
-            ::close(lockFd_);
-            lockFd_ = -1;
+            holder && holder->Own()) {
+            Release();
             holder_ = holder;
             return false;
         }
@@ -278,6 +331,13 @@ bool SingleInstance::Claim() {
                 << QStringLiteral("a second copy with the settings folder %1 is not kept out").arg(folder_);
         }
     }
+    // A copy whose lock file the user removed while it ran still answers beside the settings: this one
+    // hands over to it rather than take its socket away.
+    if (const auto copy = CopyBeside()) {
+        Release();
+        holder_ = copy;
+        return false;
+    }
     claimed_ = true;
     if (locking_ != Lock::Name) {
         const QString failed = Listen();
@@ -292,32 +352,57 @@ bool SingleInstance::Claim() {
 
 SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {
     const QString path = LockPathIn(folder_);
-    const auto cannot = [&](int error) {
-        *unlocked = QStringLiteral("the lock file %1 cannot be used (%2)").arg(path, SystemError(error));
+    const auto cannot = [&](const QString& why) {
+        *unlocked = QStringLiteral("the lock file %1 cannot be used (%2)").arg(path, why);
         return Taken::No;
     };
+    // Another user's file there (a folder that others may write): not the user's lock, said as a lock
+    // held by another user is.
+    const auto othersFile = [&](uid_t owner) {
+        notes_ << QStringLiteral("the lock file %1 is a file of user %2")
+                      .arg(path, LockHolders::UserName(owner));
+        return Taken::No;
+    };
+    // Never through a link, and never waiting: a file of another user's may carry a lease, which
+    // would hold the open for as long as the system lets its holder take to give it up.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        // Made for the user alone from its first byte; never through a link.
-        const int fd = ::openat(folderFd_, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                                S_IRUSR | S_IWUSR);
+        // Made for the user alone from its first byte.
+        bool made = true;
+        int fd = ::openat(folderFd_, kLockName, O_RDWR | O_CREAT | O_EXCL | kFlags, S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = ::openat(folderFd_, kLockName, O_RDWR | kFlags);
+            // The user's own file made read-only is opened to be made the user's to write again.
+            if (fd < 0 && errno == EACCES) fd = ::openat(folderFd_, kLockName, O_RDONLY | kFlags);
+            if (fd < 0 && errno == ENOENT) continue; // removed meanwhile
+        }
         if (fd < 0) {
             const int error = errno;
             struct stat there;
-            // The user's own file, made read-only: made the user's to write again. Anything else there
-            // (a link, a folder, another user's file) is not the program's to use or to remove.
             if (::fstatat(folderFd_, kLockName, &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
-                there.st_uid == ::geteuid() && (there.st_mode & 0777) != 0600 &&
-                ::fchmodat(folderFd_, kLockName, S_IRUSR | S_IWUSR, 0) == 0)
-                continue;
-            return cannot(error);
+                there.st_uid != ::geteuid())
+                return othersFile(there.st_uid);
+            return cannot(SystemError(error));
         }
         struct stat opened;
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
-            ::close(fd); // another user's file that lets others write it
-            return cannot(EACCES);
-        }
+        const auto closing = qScopeGuard([&fd] {
+            if (fd >= 0) ::close(fd);
+        });
+        if (::fstat(fd, &opened) != 0) return cannot(SystemError(errno));
+        // Only a regular file of the user's with no other name: what is done to it (its mode made the
+        // user's alone) must not reach a file elsewhere.
+        if (!S_ISREG(opened.st_mode)) return cannot(QStringLiteral("it is not a file"));
+        if (opened.st_uid != ::geteuid()) return othersFile(opened.st_uid);
+        if (opened.st_nlink != 1) return cannot(QStringLiteral("it has other names"));
         // Nobody else may open it, and so take its lock.
-        if ((opened.st_mode & 0777) != 0600) ::fchmod(fd, S_IRUSR | S_IWUSR);
+        if ((opened.st_mode & 0777) != 0600 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+            return cannot(SystemError(errno));
+        if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
+            ::close(fd);
+            fd = -1;
+            continue; // open it for writing now
+        }
         int failure;
         do
             failure = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
@@ -327,14 +412,13 @@ SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {
             struct stat named;
             if (::fstatat(folderFd_, kLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-                lockFd_ = fd;
+                lockFd_ = std::exchange(fd, -1);
+                madeLock_ = made;
                 return Taken::Yes;
             }
-            ::close(fd);
             continue;
         }
-        ::close(fd);
-        if (failure != EWOULDBLOCK && failure != EAGAIN) return cannot(failure); // no locks here
+        if (failure != EWOULDBLOCK && failure != EAGAIN) return cannot(SystemError(failure)); // no locks here
         const std::optional<LockHolder> holder = LockHolders::OfFile(opened.st_dev, opened.st_ino);
         if (holder && holder->Stranger()) {
             // Only a process with the right to open anybody's file can: no copy of this user's.
@@ -344,31 +428,38 @@ SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {
         holder_ = holder;
         return Taken::Held;
     }
-    return cannot(EAGAIN);
+    return cannot(SystemError(EAGAIN));
 }
 
 SingleInstance::Taken SingleInstance::LockName(QString* unlocked) {
     Address name;
     if (!AddressByName(&name)) return Taken::No; // the lock file's trouble is all there is to say
-    // Bound and listened on: the lock, and the socket that a later launch asks.
-    const int error = ListenOn(name);
-    if (error == 0) return Taken::Yes;
-    if (server_ >= 0) ::close(server_);
-    server_ = -1;
-    byName_ = false;
-    if (error != EADDRINUSE) {
-        *unlocked += QStringLiteral("%1the lock name of the settings folder cannot be had (%2)")
-                         .arg(unlocked->isEmpty() ? QString() : QStringLiteral("; "), SystemError(error));
-        return Taken::No;
-    }
-    std::optional<LockHolder> holder = NameHolder(name);
-    if (holder && holder->Stranger()) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // Bound and listened on: the lock, and the socket that a later launch asks.
+        const int error = ListenOn(name);
+        if (error == 0) return Taken::Yes;
+        if (server_ >= 0) ::close(server_);
+        server_ = -1;
+        byName_ = false;
+        if (error != EADDRINUSE) {
+            *unlocked += QStringLiteral("%1the lock name of the settings folder cannot be had (%2)")
+                             .arg(unlocked->isEmpty() ? QString() : QStringLiteral("; "), SystemError(error));
+            return Taken::No;
+        }
+        const std::optional<LockHolder> holder = NameHolder(name);
+        if (!holder) continue; // let go meanwhile
+        if (holder->Own()) {
+            holder_ = holder;
+            return Taken::Held;
+        }
+        // Another user's, or one whose user the system does not tell: no copy of this user's.
         notes_ << QStringLiteral("the lock name of the settings folder %1 is held by %2")
                       .arg(folder_, holder->Describe());
         return Taken::No;
     }
-    holder_ = holder ? holder : LockHolder{}; // one of this user's, or one that nobody can tell
-    return Taken::Held;
+    *unlocked += QStringLiteral("%1the lock name of the settings folder cannot be had (%2)")
+                     .arg(unlocked->isEmpty() ? QString() : QStringLiteral("; "), SystemError(EADDRINUSE));
+    return Taken::No;
 }
 
 QString SingleInstance::Listen() {
@@ -460,7 +551,11 @@ void SingleInstance::Serve() {
             }
             const Request request = ReadRequest(peer.fd, peer.received);
             if (request == Request::Incomplete) continue;
-            if (request == Request::Activate) {
+            if (request == Request::Activate && QuitState::Begun()) {
+                // A copy about to end would come forward for nothing, and the launch would be lost:
+                // that launch waits for the end and starts.
+                ::send(peer.fd, &kQuitting, 1, MSG_NOSIGNAL);
+            } else if (request == Request::Activate) {
                 // Taken: the interface comes forward once its thread is free, and the later launch ends
                 // now.
                 emit Activated();
@@ -490,27 +585,46 @@ void SingleInstance::Serve() {
     }
 }
 
-bool SingleInstance::HandOver(const QDeadlineTimer& deadline) {
-    if (!OpenFolder()) return false;
+SingleInstance::Reply SingleInstance::HandOver(const QDeadlineTimer& deadline) {
+    if (!OpenFolder()) return Reply::None;
+    nameHeldBy_.reset();
     Address beside, byName;
     const bool hasBeside = AddressBeside(&beside), hasByName = AddressByName(&byName);
     for (const Address* address : {hasBeside ? &beside : nullptr, hasByName ? &byName : nullptr}) {
         if (!address) continue;
         const int fd = MakeSocket();
-        if (fd < 0) return false;
+        if (fd < 0) return Reply::None;
         const auto closing = qScopeGuard([fd] { ::close(fd); });
-        if (!ConnectBy(fd, address->Generic(), address->length, deadline)) {
-            if (deadline.hasExpired()) return false;
+        if (address->byName) {
+            // Anyone may hold the name, and fill its queue: a place is waited for only in a queue of
+            // the user's own, and only an instance of the user's is asked.
+            const bool connected = ::connect(fd, address->Generic(), address->length) == 0;
+            std::optional<LockHolder> holder;
+            if (connected)
+                holder = LockHolders::OfPeer(fd);
+            else if (errno == EAGAIN || errno == EWOULDBLOCK)
+                holder = LockHolders::OfSocketName(address->Name());
+            else
+                continue; // nobody listens there
+            if (!holder || !holder->Own()) {
+                nameHeldBy_ = holder ? holder : LockHolder{};
+                continue;
+            }
+            if (!connected && !ConnectBy(fd, address->Generic(), address->length, deadline)) {
+                if (deadline.hasExpired()) return Reply::None;
+                continue;
+            }
+        } else if (!ConnectBy(fd, address->Generic(), address->length, deadline)) {
+            if (deadline.hasExpired()) return Reply::None;
             continue; // nobody listens there: the instance may listen at the other place
         }
-        // Anyone may listen at the name: only an instance of this user is asked.
         if (!SameUser(fd)) continue;
         return Ask(fd, deadline);
     }
-    return false;
+    return Reply::None;
 }
 
-bool SingleInstance::Ask(int fd, const QDeadlineTimer& deadline) {
+SingleInstance::Reply SingleInstance::Ask(int fd, const QDeadlineTimer& deadline) {
     for (qsizetype sent = 0; sent < kActivate.size();) {
         const ssize_t n =
             ::send(fd, kActivate.constData() + sent, size_t(kActivate.size() - sent), MSG_NOSIGNAL);
@@ -519,7 +633,7 @@ bool SingleInstance::Ask(int fd, const QDeadlineTimer& deadline) {
             continue;
         }
         const bool later = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-        if (!later || !WaitFor(fd, POLLOUT, deadline)) return false;
+        if (!later || !WaitFor(fd, POLLOUT, deadline)) return Reply::None;
     }
     // A request sent is not yet a request taken: the system queues it even for an instance that is
     // stopped or hangs. Done only once the instance has answered; a hang-up without the answer (the
@@ -527,21 +641,30 @@ bool SingleInstance::Ask(int fd, const QDeadlineTimer& deadline) {
     while (WaitFor(fd, POLLIN, deadline)) {
         char byte;
         const ssize_t n = ::recv(fd, &byte, 1, 0);
-        if (n == 1) return byte == kAnswer;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+        if (n == 1)
+            return byte == kAnswer ? Reply::Answered : byte == kQuitting ? Reply::Quitting : Reply::None;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return Reply::None;
     }
-    return false;
+    return Reply::None;
 }
 
 SingleInstance::Outcome SingleInstance::ClaimOrHandOver(int timeoutMs) {
     // One deadline for the whole: waiting for a place in the queue, sending, waiting for the answer,
-    // and the retries while the holder is starting or ending.
-    const QDeadlineTimer deadline(timeoutMs);
+    // and the retries while the holder is starting or ending. A holder that says it is quitting is
+    // ending: the deadline starts again, as long as it keeps saying so.
+    QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (Claim()) return Outcome::Claimed;
         if (!error_.isEmpty()) return Outcome::Failed;
-        if (HandOver(deadline)) return Outcome::HandedOver;
-        if (deadline.hasExpired()) return Outcome::Unreachable;
+        switch (HandOver(deadline)) {
+        case Reply::Answered:
+            return Outcome::HandedOver;
+        case Reply::Quitting:
+            deadline.setRemainingTime(timeoutMs);
+            break;
+        case Reply::None:
+            if (deadline.hasExpired()) return Outcome::Unreachable;
+        }
         // The holder is starting or ending: its socket is not there yet or any more.
         QThread::msleep(ulong(qBound(qint64(1), deadline.remainingTime(), qint64(100))));
     }

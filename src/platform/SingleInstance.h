@@ -17,31 +17,35 @@ class QDeadlineTimer;
 //
 // The lock is in the settings folder, so every launch finds it the same way, whatever its environment
 // (a runtime or cache folder can differ from one launch to the next); a settings folder reached through
-// a link is still the one folder. It is an advisory lock on ".lock" there, a file of the user's alone
-// (0600) held open for writing: nobody else can open it, so no other user can take the lock, however
-// many may read the folder; a network file system that emulates such locks with byte-range locks needs
-// the file open for writing. The system frees the lock when the holder ends in whatever way. A ".lock"
-// that is not the user's own file is replaced.
+// a link is still the one folder. It is an advisory lock on ".lock" there, a regular file of the user's
+// alone (0600) with that one name, held open for writing: nobody else can open it, so no other user can
+// take the lock, however many may read the folder; a network file system that emulates such locks with
+// byte-range locks needs the file open for writing. The system frees the lock when the holder ends in
+// whatever way. Anything else at ".lock" (a link, a folder, a pipe, a file with other names, another
+// user's file) is left as it is and not used; whose file stands there is said.
 //
 // Where no such lock can be had (a read-only folder without the file, a file system that cannot lock),
 // the lock is a socket name outside the file system instead, made of the user, and the folder's device
 // and inode: binding it is taking it, and it is freed with the process. Anyone may bind such a name, so
-// a name held by another user's process is no copy of ours: the launch says whose it is and starts
-// without a lock, and says that too. A copy that holds the lock file first makes sure that no copy
-// holds the name (one that started while the folder was read-only), so that a folder whose mode
-// changes still has one copy; a copy that started with the name keeps it while the folder changes.
+// only a holder known to be the user's is a copy of the program; a name held by another user's process,
+// whatever it does with it, is no copy of ours: the launch says whose it is and starts without a lock,
+// and says that too. A copy that holds the lock file first makes sure that no copy of the user's holds
+// the name (one that started while the folder was read-only), so that a folder whose mode changes still
+// has one copy; a copy that started with the name keeps it while the folder changes.
 //
 // The socket is a plain Unix-domain socket (Qt's local sockets would bring the network libraries into
 // start-up for a one-line request): ".socket" beside the settings, reached through the open folder
 // where the folder's path is too long for a socket's address; where it cannot be made there (a
 // read-only folder, something else than a socket in its place) it is the socket name. Each end checks
 // that the other is the same user. A later launch tries the one beside the settings first, then the
-// named one.
+// named one. A socket left at ".socket" is replaced only once nobody of the user's answers there: a
+// copy whose lock file the user removed still answers, and is handed over to.
 //
 // Requests are taken and answered on a thread of the instance's own, so that a later launch is
 // answered at once even while the program's interface is busy (a run's actions); the program comes
-// forward once its interface thread is free. A process whose every thread is stopped or hung does not
-// answer, and the later launch says so.
+// forward once its interface thread is free. Once the program's quit has begun (QuitState), a request
+// is answered with "quitting" instead: the later launch waits for this copy to end, then starts. A
+// process whose every thread is stopped or hung does not answer, and the later launch says so.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -73,16 +77,26 @@ public:
     // socket name that is the lock stays bound: a later launch that asks meanwhile is hung up on when
     // this object ends, and then takes the lock).
     void StopAnswering();
+    // Gives up a claim that the program cannot use (there is no display to show it on): stops
+    // answering, frees the lock, and takes away what the claim made in the settings folder (the
+    // socket, the lock file and the folder itself, where it made them).
+    void Withdraw();
     // Asks the instance that holds the lock to come to the front: waits for a place in its queue, sends
     // the request and waits for the answer that the instance gives once it has taken it, all by the
-    // deadline. True when it answered.
-    bool HandOver(const QDeadlineTimer& deadline);
+    // deadline. Answered: it will come to the front. Quitting: it is ending, and the lock will be free.
+    enum class Reply { None, Answered, Quitting };
+    Reply HandOver(const QDeadlineTimer& deadline);
     enum class Outcome { Claimed, HandedOver, Unreachable, Failed };
     // Claims, or hands over to the running instance, retrying for a while when the holder is just
-    // starting or ending; everything within the one time limit. Unreachable: the lock stayed taken and
-    // nobody answered in time (a stopped or hung instance). Failed: the lock could not be taken at all
-    // (Error() says why); nothing was waited for.
+    // starting or ending; everything within the one time limit, which starts again each time the holder
+    // says that it is quitting (its quit may wait for the step of a run under way). Unreachable: the
+    // lock stayed taken and nobody answered in time (a stopped or hung instance, or one whose socket
+    // name another user holds: NameHeldBy() says). Failed: the lock could not be taken at all (Error()
+    // says why); nothing was waited for.
     Outcome ClaimOrHandOver(int timeoutMs = 5000);
+    // Where the last hand-over found the socket name held by another user's process, that process:
+    // the running copy cannot be reached there.
+    std::optional<LockHolder> NameHeldBy() const { return nameHeldBy_; }
 
     // The socket beside the settings of the instance that uses that settings folder, where it can be
     // made there, and its lock file.
@@ -125,24 +139,33 @@ private:
     // user holds is noted, any other reason is added to `unlocked`.
     Taken LockFile(QString* unlocked);
     Taken LockName(QString* unlocked);
-    // Who holds the socket name: the listener at the other end, else the process that bound it
-    // without listening (one starting or ending, or somebody else's); nothing when it is free.
+    // Who holds the socket name: the listener at the other end, else the socket that holds it as the
+    // system lists it (bound without listening, or listening with a full queue); nothing when it is
+    // free.
     static std::optional<LockHolder> NameHolder(const Address& name);
+    // A copy of the user's that answers at ".socket" beside the settings (one whose lock file was
+    // removed while it ran); nothing when none does.
+    std::optional<LockHolder> CopyBeside() const;
+    // Gives up the lock just taken, for a copy that holds it otherwise.
+    void Release();
     void Serve();
     // Binds and listens, beside the settings or else by name; what went wrong, or empty.
     QString Listen();
     // The error number, or 0.
     int ListenOn(const Address& address);
     // Asks through a connected socket and waits for the answer.
-    static bool Ask(int fd, const QDeadlineTimer& deadline);
+    static Reply Ask(int fd, const QDeadlineTimer& deadline);
 
     QString folder_;
     QString socketPath_;
     QString error_;
     QStringList notes_;
     std::optional<LockHolder> holder_;
-    int folderFd_ = -1; // the settings folder, open
-    int lockFd_ = -1;   // ".lock", open and locked while the lock is the file
+    std::optional<LockHolder> nameHeldBy_;
+    int folderFd_ = -1;       // the settings folder, open
+    int lockFd_ = -1;         // ".lock", open and locked while the lock is the file
+    bool madeFolder_ = false; // the settings folder was made by this instance
+    bool madeLock_ = false;   // ".lock" was made by this instance
     bool claimed_ = false;
     Lock locking_ = Lock::None;
     int server_ = -1;        // the listening socket; the lock too while the lock is the name
