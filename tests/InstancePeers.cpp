@@ -112,13 +112,20 @@ bool Within(int withinMs, int stepMs, const std::function<bool()>& holds) {
     return false;
 }
 
-bool InConnect(const QString& task, int withinMs) {
-    const QString number = QString::number(SYS_connect);
+// Whether the task waits in one of these system calls within the time.
+bool InSystemCall(const QString& task, std::initializer_list<long> calls, int withinMs) {
     return Within(withinMs, 2, [&] {
         QFile account(task + QStringLiteral("/syscall"));
-        return account.open(QIODevice::ReadOnly) &&
-               QString::fromLatin1(account.readAll()).section(' ', 0, 0) == number;
+        if (!account.open(QIODevice::ReadOnly)) return false;
+        const QString number = QString::fromLatin1(account.readAll()).section(' ', 0, 0);
+        for (const long call : calls)
+            if (number == QString::number(call)) return true;
+        return false;
     });
+}
+
+bool InConnect(const QString& task, int withinMs) {
+    return InSystemCall(task, {SYS_connect}, withinMs);
 }
 } // namespace
 
@@ -133,6 +140,10 @@ bool WaitingToConnect(qint64 pid, int withinMs) {
 
 bool ThreadWaitingToConnect(qint64 tid, int withinMs) {
     return InConnect(QStringLiteral("/proc/self/task/%1").arg(tid), withinMs);
+}
+
+bool Sleeping(qint64 pid, int withinMs) {
+    return InSystemCall(QStringLiteral("/proc/%1").arg(pid), {SYS_nanosleep, SYS_clock_nanosleep}, withinMs);
 }
 
 bool Stopped(qint64 pid, int withinMs) {
@@ -190,8 +201,9 @@ QString LockName(const QString& folder, uid_t user) {
 }
 
 bool Locked(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder + "/.lock").constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without waiting: a pipe there would wait for a writer.
+    const int fd = ::open(QFile::encodeName(folder + "/.lock").constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         ::close(fd);

@@ -64,6 +64,8 @@ bool SystemCallsShown();
 // the time.
 bool WaitingToConnect(qint64 pid, int withinMs);
 bool ThreadWaitingToConnect(qint64 tid, int withinMs);
+// Whether the process's main thread sleeps (between the tries of a launch that waits) within the time.
+bool Sleeping(qint64 pid, int withinMs);
 
 // Whether every thread of the process has stopped (after SIGSTOP, which takes effect a moment later)
 // within the time.

@@ -136,7 +136,8 @@ int RunBringBack(int argc, char** argv) {
 // for Open" (line 6 of the preferences) and then quits by the way named: "File > Quit", "main window
 // closed" (by the program), "window system closes the main window", "QCoreApplication::quit"; or, for
 // "SIGTERM", "SIGHUP" and "SIGINT", waits for the test to send that signal, with the main window in front or,
-// when the way ends in ", Preferences window", the Preferences window in its place. It logs "ready"
+// when the way ends in ", Preferences window", the Preferences window in its place; "File > Save" saves
+// and then waits for the signal likewise. It logs "ready"
 // and its process id once it is up, each message box as "box" and its text (line ends as "|"), and
 // "end" and its exit status. With "unanswered" after the way, its boxes are real and nobody answers
 // them: each is logged as "box up" once it is on screen.
@@ -150,14 +151,15 @@ int RunQuit(int argc, char** argv) {
         WindowP().CheckBoxA3->setChecked(true);
         if (way.endsWith(", Preferences window")) Window1().PrefButton1->click();
         Log(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
-        if (way == "File > Quit") {
+        if (way == "File > Quit" || way == "File > Save") {
             // Chosen from the menu bar of the main window, in front.
             Window1().activateWindow();
             auto* poll = new QTimer(&Window1());
-            QObject::connect(poll, &QTimer::timeout, [poll] {
+            QObject::connect(poll, &QTimer::timeout, [poll, way] {
                 if (QApplication::activeWindow() != &Window1()) return;
                 poll->stop();
-                MenuItem(QStringLiteral("FileQuit"))->trigger();
+                MenuItem(way == "File > Quit" ? QStringLiteral("FileQuit") : QStringLiteral("FileSave"))
+                    ->trigger();
             });
             poll->start(20);
         }
@@ -236,6 +238,13 @@ int RunRun(int argc, char** argv) {
     return status;
 }
 
+// Run as "--launch <milliseconds>", the test program is a launch of the program that waits that long
+// at most for a running copy to answer, and otherwise runs as the program does.
+int RunLaunch(int argc, char** argv) {
+    Program::SetHandOverWait(QByteArray(argv[2]).toInt());
+    return Program::Main(argc, argv);
+}
+
 // Run as "--failed-start", the test program is an instance of the program whose start fails with a
 // box that nobody answers (the test has damaged the settings database); it logs the box as "box up"
 // once it is on screen, and "end" and its exit status.
@@ -308,6 +317,7 @@ std::optional<int> Run(int argc, char** argv) {
     if (argc > 3 && qstrcmp(argv[1], "--confirm") == 0) return RunConfirm(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--run") == 0) return RunRun(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--failed-start") == 0) return RunFailedStart(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--launch") == 0) return RunLaunch(argc, argv);
     return std::nullopt;
 }
 

@@ -313,4 +313,13 @@ QString ReadColumn(const Home& home, const QString& table, const QString& column
     return rs->Field(0);
 }
 
+QString PreferencesNotSaved(const QString& item, const QString& reason) {
+    return "The preferences could not be saved in \"Preferences.txt\".\n\n" + item + " cannot be written (" +
+           reason + "), so the preferences are not kept.";
+}
+
+QString PreferencesNotSavedLine(const QString& item, const QString& reason) {
+    return "Trevindo: " + PreferencesNotSaved(item, reason).replace("\n\n", " ");
+}
+
 } // namespace TestKit

@@ -144,6 +144,12 @@ int ZombieChildren();
 // process adopted it).
 bool ProcessRunning(qint64 pid);
 
+// What the program says when the preferences could not be written: `item` the item that refused as it
+// is named ("The settings folder /…", "The file /…"), `reason` the system's. As a box's text, or as
+// the one line on the standard error that says it where nobody may answer a box.
+QString PreferencesNotSaved(const QString& item, const QString& reason);
+QString PreferencesNotSavedLine(const QString& item, const QString& reason);
+
 // Opens the home's settings database with the program's key.
 std::unique_ptr<Database> OpenDatabase(const Home& home);
 // Sets columns of the single row of a page table, or of every row of a list table, directly.

@@ -687,8 +687,8 @@ private slots:
         Dialogs dialogs;
         QVERIFY(!WindowP().RecordSettings());
         QCOMPARE(dialogs.Messages(),
-                 QStringList{"The preferences could not be saved in \"Preferences.txt\".\n\n" +
-                             home.SettingsFolder() + ": No such file or directory"});
+                 QStringList{PreferencesNotSaved("The settings folder " + home.SettingsFolder(),
+                                                 "No such file or directory")});
         QVERIFY(!QFile::exists(home.PreferencesFile()));
     }
 
@@ -732,8 +732,8 @@ private slots:
         QCOMPARE(out[4], QByteArray("More.txt|Preferences.txt|Trevindo"));
         // What refused, and the system's reason.
         QCOMPARE(QUrl::fromPercentEncoding(out[2]),
-                 "The preferences could not be saved in \"Preferences.txt\".\n\n" + home.PreferencesFile() +
-                     (way == "full" ? ": No space left on device" : ": File too large"));
+                 PreferencesNotSaved("The file " + home.PreferencesFile(),
+                                     way == "full" ? "No space left on device" : "File too large"));
         QCOMPARE(out[0], via == "quit" ? QByteArray("1") : QByteArray("running"));
         QCOMPARE(out[1], via == "quit" ? QByteArray("0") : QByteArray("1"));
     }

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -57,6 +58,36 @@ int SignalNamed(const QString& way) {
     if (way.startsWith("SIGHUP")) return SIGHUP;
     return SIGINT;
 }
+
+// A bundle of the test's whose output volume's action (the only task of the "--run" life's run) says
+// when it starts and goes on until the test lets it end (or its time limit does), at the latest when
+// the home is gone.
+class HeldAction {
+public:
+    explicit HeldAction(const Home& home)
+        : marks_(home.Path("action.txt")), go_(home.Path("go")), resources_(home.Path("Resources")),
+          bundle_("TREVINDO_RESOURCES", resources_.toUtf8()) {
+        QDir().mkpath(resources_ + "/Scripts");
+        QFile action(resources_ + "/Scripts/169");
+        action.open(QIODevice::WriteOnly);
+        action.write("#!/bin/sh\necho $$ > " + ShellQuoted(marks_ + ".pid").toUtf8() + "\necho started >> " +
+                     ShellQuoted(marks_).toUtf8() + "\nwhile [ ! -e " + ShellQuoted(go_).toUtf8() +
+                     " ] && [ -e " + ShellQuoted(marks_).toUtf8() + " ]; do sleep 0.1; done\necho ended >> " +
+                     ShellQuoted(marks_).toUtf8() + "\n");
+        action.close();
+        action.setPermissions(action.permissions() | QFile::ExeOwner);
+    }
+    // "started\n" once it runs, "started\nended\n" once it has ended.
+    QByteArray Marks() const {
+        QFile file(marks_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void LetGo() const { QFile(go_).open(QIODevice::WriteOnly); }
+
+private:
+    QString marks_, go_, resources_;
+    ScopedVariable bundle_;
+};
 
 } // namespace
 
@@ -135,18 +166,17 @@ private slots:
         QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
         const int status = frozen ? 1 : 0;
         QCOMPARE(instance.exitCode(), status);
-        const QString why = home.PreferencesFile() + ": Permission denied";
+        const QString file = "The file " + home.PreferencesFile();
         QStringList expected;
         if (frozen && !way.startsWith("SIG"))
-            expected << "box The preferences could not be saved in \"Preferences.txt\".||" + why;
+            expected << "box " + PreferencesNotSaved(file, "Permission denied").replace('\n', '|');
         expected << "end " + QString::number(status);
         QCOMPARE(lines().mid(1), expected);
         const QStringList said = QString::fromLocal8Bit(instance.readAllStandardError()).split('\n');
-        QCOMPARE(
-            said.filter("Preferences.txt"),
-            frozen && way.startsWith("SIG")
-                ? QStringList{"Trevindo: The preferences could not be saved in \"Preferences.txt\". " + why}
-                : QStringList());
+        QCOMPARE(said.filter("Preferences.txt"),
+                 frozen && way.startsWith("SIG")
+                     ? QStringList{PreferencesNotSavedLine(file, "Permission denied")}
+                     : QStringList());
         const QByteArray now = home.ReadFile(home.PreferencesFile());
         if (frozen) {
             QCOMPARE(now, before);
@@ -549,8 +579,8 @@ private slots:
         QCOMPARE(busy.exitCode(), readOnly ? 1 : 0);
         QStringList expected = {"ready " + QString::number(pid), "ran"};
         if (readOnly)
-            expected << "box The preferences could not be saved in \"Preferences.txt\".||" + settings +
-                            ": Permission denied";
+            expected << "box " + PreferencesNotSaved("The settings folder " + settings, "Permission denied")
+                                     .replace('\n', '|');
         expected << QStringLiteral("end %1").arg(readOnly ? 1 : 0);
         QCOMPARE(LoggedLines(home), expected);
         if (readOnly) {
@@ -561,6 +591,99 @@ private slots:
         if (folder.contains("socket is a link"))
             QCOMPARE(QFile::symLinkTarget(socket), home.PreferencesFile());
         QVERIFY(!Locked(settings));
+    }
+
+    // A launch that meets a copy in its quit waits for that copy's end, and then starts: from the moment
+    // the quit begins (SIGTERM, while the step of a run under way holds the quit), the copy answers a
+    // later launch that it is quitting, instead of coming forward just before it ends, so that no
+    // launch is lost. A launch waits as long as the copy keeps saying so, beyond its own limit; of the
+    // launches that wait together, one starts and the others hand over to it.
+    void aLaunchDuringAQuitStartsOnceItEnds() {
+        Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
+        const HeldAction action(home);
+        QVERIFY(!Launch());
+        Quit();
+        const QString settings = home.SettingsFolder();
+        QProcess quitting, launches[2];
+        const auto stop = qScopeGuard([&] {
+            for (QProcess* copy : {&quitting, &launches[0], &launches[1]}) {
+                copy->kill();
+                copy->waitForFinished();
+            }
+        });
+        quitting.start(QCoreApplication::applicationFilePath(), {"--run"});
+        QTRY_VERIFY_WITH_TIMEOUT(action.Marks() == "started\n" || quitting.state() == QProcess::NotRunning,
+                                 kWaitMs);
+        QVERIFY2(quitting.state() == QProcess::Running, quitting.readAllStandardError().constData());
+        QCOMPARE(::kill(pid_t(quitting.processId()), SIGTERM), 0);
+        // From then on it says that it is quitting, and comes forward for nobody.
+        SingleInstance probe(settings);
+        QVERIFY(!probe.Claim());
+        QTRY_COMPARE_WITH_TIMEOUT(probe.HandOver(QDeadlineTimer(kWaitMs)), SingleInstance::Reply::Quitting,
+                                  kWaitMs);
+
+        // Launches whose limit is far shorter than the quit, which lasts as long as the action is held.
+        for (QProcess& launch : launches) {
+            launch.start(QCoreApplication::applicationFilePath(), {"--launch", "300"});
+            QVERIFY(launch.waitForStarted());
+        }
+        for (QProcess& launch : launches)
+            QVERIFY2(Sleeping(launch.processId(), kWaitMs), launch.readAllStandardError().constData());
+        QTest::qWait(1000); // three times their limit
+        for (QProcess& launch : launches)
+            QVERIFY2(launch.state() == QProcess::Running, launch.readAllStandardError().constData());
+        QCOMPARE(action.Marks(), QByteArray("started\n"));
+
+        action.LetGo();
+        QVERIFY(quitting.waitForFinished(kWaitMs));
+        QCOMPARE(quitting.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quitting.exitCode(), 0);
+        const auto ended = [&launches] {
+            return std::count_if(std::begin(launches), std::end(launches), [](const QProcess& launch) {
+                return launch.state() == QProcess::NotRunning;
+            });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ended(), 1, kWaitMs);
+        for (QProcess& launch : launches) {
+            if (launch.state() != QProcess::NotRunning) continue;
+            QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(launch.exitCode() == 0, launch.readAllStandardError().constData());
+        }
+        QProcess& running = launches[launches[0].state() == QProcess::NotRunning ? 1 : 0];
+        QVERIFY(
+            CatchesSignal(running.processId(), QCoreApplication::applicationFilePath(), SIGTERM, kWaitMs));
+        QVERIFY(Locked(settings));
+        running.terminate();
+        QVERIFY(running.waitForFinished(kWaitMs));
+        QCOMPARE(running.exitCode(), 0);
+    }
+
+    // A user who cleans the settings folder's hidden files while a copy runs removes its lock file: a
+    // later launch takes a new one, yet finds that copy answering beside the settings and hands over to
+    // it, rather than take its socket away and run as a second copy; so does the launch after it.
+    void aCopyWhoseLockFileWasRemovedIsStillReached() {
+        Home home;
+        const QString settings = home.SettingsFolder(), socket = SingleInstance::SocketPathIn(settings);
+        QProcess first;
+        const auto stop = qScopeGuard([&first] {
+            first.kill();
+            first.waitForFinished();
+        });
+        first.start(kProgram, {});
+        QVERIFY(CatchesSignal(first.processId(), kProgram, SIGTERM, kWaitMs)); // it holds the lock
+        QVERIFY(QFile::remove(SingleInstance::LockPathIn(settings)));
+        for (int launch = 0; launch < 2; ++launch) {
+            QProcess later;
+            later.start(kProgram, {});
+            QVERIFY(later.waitForFinished(kWaitMs));
+            QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(later.exitCode() == 0, later.readAllStandardError().constData());
+        }
+        QVERIFY(ListeningSockets().contains(socket));
+        first.terminate();
+        QVERIFY(first.waitForFinished(kWaitMs));
+        QCOMPARE(first.exitCode(), 0);
     }
 
     // A quit while a deletion's confirmation asks (SIGTERM or SIGHUP, as when the session ends, SIGINT, or a
@@ -686,6 +809,9 @@ private slots:
                 QTest::addRow("%s, %s read-only", way, unwritable) << QString(way) << QString(unwritable);
         QTest::newRow("SIGTERM while File > Quit's box is up") << "File > Quit"
                                                                << "folder";
+        // The database's report of a save that the folder refused: its paragraphs read as sentences.
+        QTest::newRow("SIGTERM while File > Save's box is up") << "File > Save"
+                                                               << "folder";
     }
     void aSignalNeverWaitsForABox() {
         QFETCH(QString, way);
@@ -699,15 +825,15 @@ private slots:
         const auto writable = qScopeGuard([&settings] {
             QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
-        QString why;
+        QString item;
         if (unwritable == "folder") {
             QVERIFY(QFile::setPermissions(settings, QFile::ReadOwner | QFile::ExeOwner));
-            why = settings + ": Permission denied";
+            item = "The settings folder " + settings;
         } else {
             QVERIFY(QFile::setPermissions(home.PreferencesFile(), QFile::ReadOwner));
-            why = home.PreferencesFile() + ": Permission denied";
+            item = "The file " + home.PreferencesFile();
         }
-        const QString box = "The preferences could not be saved in \"Preferences.txt\".||" + why;
+        const QString box = PreferencesNotSaved(item, "Permission denied").replace('\n', '|');
 
         QProcess instance;
         StartAsAUser(instance, QCoreApplication::applicationFilePath(), {"--quit", way, "unanswered"});
@@ -718,26 +844,35 @@ private slots:
         });
         const QString ready = "ready " + QString::number(instance.processId());
         QStringList expected = {ready};
+        const QString notKept = "The settings folder " + settings +
+                                " cannot be written (Permission denied), so the change is not kept.";
         if (way == "File > Quit") expected << "box up " + box;
+        if (way == "File > Save")
+            expected << "box up Database Error: 14||unable to open database file||" + notKept;
         // Up, and where the user quit, its box on screen.
         QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home) == expected || instance.state() == QProcess::NotRunning,
                                  kWaitMs);
         QVERIFY2(instance.state() == QProcess::Running, instance.readAllStandardError().constData());
-        QCOMPARE(::kill(pid_t(instance.processId()), way == "File > Quit" ? SIGTERM : SignalNamed(way)), 0);
+        QCOMPARE(::kill(pid_t(instance.processId()), way.startsWith("File >") ? SIGTERM : SignalNamed(way)),
+                 0);
         QVERIFY(instance.waitForFinished(kWaitMs));
         QCOMPARE(instance.exitStatus(), QProcess::NormalExit);
         QCOMPARE(instance.exitCode(), 1);
         QCOMPARE(LoggedLines(home), expected << "end 1");
-        QCOMPARE(
-            QString::fromLocal8Bit(instance.readAllStandardError()).split('\n').filter("Preferences.txt"),
-            QStringList{"Trevindo: The preferences could not be saved in \"Preferences.txt\". " + why});
+        const QStringList said = QString::fromLocal8Bit(instance.readAllStandardError()).split('\n');
+        QCOMPARE(said.filter("Preferences.txt"),
+                 QStringList{PreferencesNotSavedLine(item, "Permission denied")});
+        QCOMPARE(said.filter("Database Error"),
+                 way == "File > Save"
+                     ? QStringList{"Trevindo: Database Error: 14 unable to open database file. " + notKept}
+                     : QStringList());
         QCOMPARE(home.ReadFile(home.PreferencesFile()), before);
         QVERIFY(!Locked(settings));
     }
 
     // The settings folder that the lock needs is made for the user alone, with any folder it needs;
     // the lock file in it and the socket beside the settings are the user's alone, whatever the umask.
-    void lockOnTheSettingsFolder() {
+    void lockFileAndSocketAreTheUsersAlone() {
         Home home;
         const QString folder = home.Path("config/of/mine/Trevindo");
         const mode_t umask = ::umask(0);
@@ -965,18 +1100,45 @@ private slots:
 
     // It starts the program once the instance that started it has ended (its process gone, or its lock
     // on the settings folder freed), and not before; it gives up waiting after about ten seconds.
+    // Another user's file at ".lock" (a folder that others may write) with a lease on it would hold the
+    // helper's open for as long as the system lets the lease's holder take to give it up: the helper
+    // waits for the process instead.
     void relaunchHelperWaitsForTheInstance_data() {
         QTest::addColumn<bool>("freeLock");
-        QTest::newRow("process ends") << false;
-        QTest::newRow("lock freed") << true;
+        QTest::addColumn<bool>("leased");
+        QTest::newRow("process ends") << false << false;
+        QTest::newRow("lock freed") << true << false;
+        QTest::newRow("process ends, another user's lock file with a lease on it") << false << true;
     }
     void relaunchHelperWaitsForTheInstance() {
         QFETCH(bool, freeLock);
+        QFETCH(bool, leased);
         Home home;
         const QString folder = home.Path("settings");
         QVERIFY(QDir().mkpath(folder));
-        auto lock = std::make_optional<SingleInstance>(folder);
-        QVERIFY(lock->Claim());
+        std::optional<SingleInstance> lock;
+        int lease = -1;
+        const auto letGo = qScopeGuard([&lease] {
+            if (lease >= 0) ::close(lease);
+            std::signal(SIGIO, SIG_DFL);
+        });
+        if (leased) {
+            if (::geteuid() != 0) QSKIP("only root can be another user here");
+            QFile breakTime("/proc/sys/fs/lease-break-time");
+            if (breakTime.open(QIODevice::ReadOnly) && breakTime.readAll().trimmed().toInt() <= 8)
+                QSKIP("the system breaks a lease sooner than this test waits for the helper");
+            const QByteArray file = QFile::encodeName(SingleInstance::LockPathIn(folder));
+            const int made = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            QVERIFY(made >= 0 && ::fchown(made, 65534, 65534) == 0 && ::fchmod(made, 0666) == 0);
+            ::close(made);
+            // Told of an open that breaks the lease by SIGIO, which would end this test.
+            std::signal(SIGIO, SIG_IGN);
+            lease = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(lease >= 0 && ::fcntl(lease, F_SETLEASE, F_RDLCK) == 0);
+        } else {
+            lock.emplace(folder);
+            QVERIFY(lock->Claim());
+        }
         QProcess instance;
         instance.start("sleep", {"30"});
         QVERIFY(instance.waitForStarted());

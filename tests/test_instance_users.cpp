@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace TestKit;
@@ -63,9 +64,13 @@ public:
     QString Path(const QString& relative = {}) const { return home_.Path("user/" + relative); }
     QString Settings() const { return Path("config/Trevindo"); }
 
-    // Starts the program as the user, on a file system without locks where asked.
-    void Start(QProcess& copy, const Programs& programs, bool noLocks) const {
+    // Starts the program as the user, on a file system without locks where asked, and with the
+    // offscreen display or none.
+    void Start(QProcess& copy, const Programs& programs, bool noLocks, bool display = true) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!display)
+            for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                environment.remove(variable);
         environment.insert("HOME", Path());
         environment.insert("XDG_CONFIG_HOME", Path("config"));
         environment.insert("XDG_RUNTIME_DIR", Path("run"));
@@ -110,20 +115,60 @@ QStringList Said(QProcess& copy) {
         .filter(QRegularExpression("^Trevindo: "));
 }
 
-// A socket of the other user's bound to the name, listening or not.
-int TakeName(const QString& name, bool listening) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// The address of the socket name as ListeningSockets() lists it ("@" and the name).
+std::pair<sockaddr_un, socklen_t> NameAddress(const QString& name) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray bytes = name.mid(1).toUtf8(); // without ListeningSockets' "@"
+    const QByteArray bytes = name.mid(1).toUtf8(); // without the "@"
     std::memcpy(address.sun_path + 1, bytes.constData(), size_t(bytes.size()));
-    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(bytes.size()));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        (listening && ::listen(fd, 4) != 0)) {
+    return {address, socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(bytes.size()))};
+}
+
+// A socket of the other user's bound to the name, listening (with a queue of `queue` places more than
+// one) or not, and never taking a connection.
+int TakeName(const QString& name, bool listening, int queue = 4) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto [address, length] = NameAddress(name);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+        (listening && ::listen(fd, queue) != 0)) {
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// A connection of the other user's own to the name, waiting in its queue; -1 when there is no place.
+int ConnectToName(const QString& name) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const auto [address, length] = NameAddress(name);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Whether nobody holds a lock on the file: this process can take one at once, and lets it go.
+bool Unlocked(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+}
+
+// How an item stands, not following a link: its kind, owner, mode and number of names, and for a link
+// what it leads to.
+QString Standing(const QString& path) {
+    struct stat item;
+    if (::lstat(QFile::encodeName(path).constData(), &item) != 0) return QStringLiteral("missing");
+    const QString kind = S_ISREG(item.st_mode)    ? "file"
+                         : S_ISDIR(item.st_mode)  ? "folder"
+                         : S_ISFIFO(item.st_mode) ? "pipe"
+                         : S_ISLNK(item.st_mode)  ? "link to " + QFile::symLinkTarget(path)
+                                                  : "other";
+    return QStringLiteral("%1, user %2, mode %3, %4 names")
+        .arg(kind)
+        .arg(item.st_uid)
+        .arg(item.st_mode & 07777, 0, 8)
+        .arg(item.st_nlink);
 }
 
 } // namespace
@@ -251,9 +296,194 @@ private slots:
             line = "Trevindo: " + line.replace("<folder>", settings)
                                       .replace("<pid>", QString::number(QCoreApplication::applicationPid()));
         if (!writable)
-            said << "Trevindo: The preferences could not be saved in \"Preferences.txt\". " + settings +
-                        ": Permission denied";
+            said << PreferencesNotSavedLine("The settings folder " + settings, "Permission denied");
         QCOMPARE(Said(first), said);
+    }
+
+    // Whatever another user's process does with the socket name that stands for the lock (listens and
+    // never answers, fills its queue with a connection of its own), no start is kept out, launch after
+    // launch: the probes of the name that each launch makes would otherwise fill a queue that nobody
+    // empties. A copy that holds its lock file gives way only to a copy of the user's, and a later
+    // launch reaches it beside the settings; in a read-only folder without a lock file each launch
+    // starts a copy of its own and says whose the name is. Where the name is the only way to a running
+    // copy (a read-only folder that has its lock file), a later launch says that another user holds
+    // it, rather than ask the user to end a healthy copy.
+    void anotherUsersSocketNameKeepsNoCopyOut_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("lockFile");
+        QTest::addColumn<bool>("filled"); // the other user fills the queue itself
+        QTest::newRow("a folder others may read, the name never answered") << "0755" << true << false;
+        QTest::newRow("a folder others may read, the name's queue filled") << "0755" << true << true;
+        QTest::newRow("a read-only folder without a lock file, the name never answered")
+            << "0555" << false << false;
+        QTest::newRow("a read-only folder without a lock file, the name's queue filled")
+            << "0555" << false << true;
+        QTest::newRow("a read-only folder with its lock file, the name never answered")
+            << "0555" << true << false;
+    }
+    void anotherUsersSocketNameKeepsNoCopyOut() {
+        QFETCH(QString, mode);
+        QFETCH(bool, lockFile);
+        QFETCH(bool, filled);
+        UserHome home;
+        const QString settings = home.Settings();
+        QVERIFY(FirstRun(home, *programs_));
+        if (!lockFile) QVERIFY(QFile::remove(SingleInstance::LockPathIn(settings)));
+        // One place in its queue, which nobody empties.
+        const QString name = LockName(settings, kUser);
+        std::vector<int> taken{TakeName(name, true, 0)};
+        if (filled) taken.push_back(ConnectToName(name));
+        const auto closing = qScopeGuard([&taken] {
+            for (int fd : taken)
+                ::close(fd);
+        });
+        QVERIFY(std::none_of(taken.begin(), taken.end(), [](int fd) { return fd < 0; }));
+        QCOMPARE(::chmod(QFile::encodeName(settings).constData(), mode.toUInt(nullptr, 8)), 0);
+        const bool writable = mode != "0555";
+        const QRegularExpression root("held by (process \\d+|a process) of user root");
+
+        // Only one where each later launch waits for the copy it cannot reach.
+        const int launches = lockFile && !writable ? 1 : 3;
+        for (int launch = 0; launch < launches; ++launch) {
+            QProcess first, later;
+            const auto cleanUp = qScopeGuard([&] {
+                for (QProcess* copy : {&first, &later}) {
+                    copy->kill();
+                    copy->waitForFinished();
+                }
+            });
+            home.Start(first, *programs_, false);
+            QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
+            // Without a display where it cannot reach the copy: it shows no box that waits.
+            home.Start(later, *programs_, false, !(lockFile && !writable));
+            if (lockFile && writable) {
+                QVERIFY(later.waitForFinished(kWaitMs));
+                QVERIFY2(later.exitStatus() == QProcess::NormalExit && later.exitCode() == 0,
+                         later.readAllStandardError().constData());
+            } else if (lockFile) {
+                QVERIFY(later.waitForFinished(kWaitMs));
+                QCOMPARE(later.exitCode(), 1);
+                const QString said = QString::fromLocal8Bit(later.readAllStandardError());
+                QVERIFY2(said.contains(QRegularExpression(
+                             "^Trevindo is already running with the settings folder " +
+                                 QRegularExpression::escape(settings) + " \\(process " +
+                                 QString::number(first.processId()) +
+                                 "\\), but this launch cannot reach it: its socket name is " + root.pattern(),
+                             QRegularExpression::MultilineOption)),
+                         qPrintable(said));
+                QVERIFY2(!said.contains("End that copy"), qPrintable(said));
+            } else {
+                QVERIFY2(Up(later, *programs_), later.readAllStandardError().constData());
+                QCOMPARE(Terminated(later), 1);
+            }
+            QCOMPARE(first.state(), QProcess::Running);
+            QCOMPARE(Terminated(first), writable ? 0 : 1);
+            const QStringList said = Said(first);
+            if (lockFile && writable)
+                QCOMPARE(said, QStringList());
+            else
+                QVERIFY2(!said.filter(root).isEmpty(), qPrintable(said.join('\n')));
+        }
+    }
+
+    // Only a regular file of the user's with that one name is the lock file: anything else standing at
+    // ".lock" is left as it is (its mode, what a link leads to, the missing target of a dangling link),
+    // is opened in no way that can be made to wait (another user's file with a lease on it), and the
+    // copy locks by the socket name instead: a later launch still hands over to it. Whose file stands
+    // there is said where it is another user's.
+    void whatStandsAtTheLockFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("mode"); // the settings folder's
+        QTest::addColumn<bool>("othersFile");
+        QTest::newRow("a link to a file of the user's") << "link"
+                                                        << "0700" << false;
+        QTest::newRow("a dangling link") << "dangling link"
+                                         << "0700" << false;
+        QTest::newRow("a hard link to a file of the user's that others may write") << "hard link"
+                                                                                   << "0777" << false;
+        QTest::newRow("a pipe") << "pipe"
+                                << "0700" << false;
+        QTest::newRow("a folder") << "folder"
+                                  << "0700" << false;
+        QTest::newRow("another user's file that others may write") << "file"
+                                                                   << "0777" << true;
+        QTest::newRow("another user's file with a lease on it") << "leased file"
+                                                                << "0777" << true;
+    }
+    void whatStandsAtTheLockFileIsLeftAlone() {
+        QFETCH(QString, what);
+        QFETCH(QString, mode);
+        QFETCH(bool, othersFile);
+        UserHome home;
+        const QString settings = home.Settings(), lock = SingleInstance::LockPathIn(settings);
+        const QByteArray at = QFile::encodeName(lock);
+        QVERIFY(FirstRun(home, *programs_));
+        QVERIFY(QFile::remove(lock));
+        // What a link leads to: a file of the user's elsewhere.
+        const QString target = home.Path(what == "dangling link" ? "nowhere" : "notes");
+        const QByteArray to = QFile::encodeName(target);
+        if (what != "dangling link") {
+            QFile notes(target);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            QVERIFY(::fchown(notes.handle(), kUser, kUser) == 0);
+            QVERIFY(::fchmod(notes.handle(), what == "hard link" ? 0666 : 0644) == 0);
+        }
+        int leased = -1;
+        const auto letGo = qScopeGuard([&leased] {
+            if (leased >= 0) ::close(leased);
+            std::signal(SIGIO, SIG_DFL);
+        });
+        if (what.contains("link") && what != "hard link") {
+            QVERIFY(::symlink(to.constData(), at.constData()) == 0);
+        } else if (what == "hard link") {
+            QVERIFY(::link(to.constData(), at.constData()) == 0); // another user links it in
+        } else if (what == "pipe") {
+            QVERIFY(::mkfifo(at.constData(), 0644) == 0);
+            QVERIFY(::chown(at.constData(), kUser, kUser) == 0);
+        } else if (what == "folder") {
+            QVERIFY(::mkdir(at.constData(), 0755) == 0);
+            QVERIFY(::chown(at.constData(), kUser, kUser) == 0);
+        } else {
+            const int fd = ::open(at.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            QVERIFY(fd >= 0 && ::fchmod(fd, 0666) == 0);
+            ::close(fd);
+            if (what == "leased file") {
+                // The lease holder is told of an open that breaks the lease by SIGIO, which would end
+                // this test; the opener would wait until the holder lets go, or the system's time for
+                // it is up.
+                std::signal(SIGIO, SIG_IGN);
+                leased = ::open(at.constData(), O_RDONLY | O_CLOEXEC);
+                QVERIFY(leased >= 0 && ::fcntl(leased, F_SETLEASE, F_RDLCK) == 0);
+                QFile breakTime("/proc/sys/fs/lease-break-time");
+                if (breakTime.open(QIODevice::ReadOnly) &&
+                    breakTime.readAll().trimmed().toInt() * 1000 <= kWaitMs)
+                    QSKIP("the system breaks a lease sooner than this test waits for a start");
+            }
+        }
+        const QString before = Standing(lock), targetBefore = Standing(target);
+        QCOMPARE(::chmod(QFile::encodeName(settings).constData(), mode.toUInt(nullptr, 8)), 0);
+
+        QProcess first, later;
+        const auto cleanUp = qScopeGuard([&] {
+            for (QProcess* copy : {&first, &later}) {
+                copy->kill();
+                copy->waitForFinished();
+            }
+        });
+        home.Start(first, *programs_, false);
+        QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
+        home.Start(later, *programs_, false);
+        QVERIFY(later.waitForFinished(kWaitMs));
+        QVERIFY2(later.exitStatus() == QProcess::NormalExit && later.exitCode() == 0,
+                 later.readAllStandardError().constData());
+        QVERIFY(ListeningSockets().contains(LockName(settings, kUser))); // the lock by name
+        QCOMPARE(Terminated(first), 0);
+        QCOMPARE(Said(first), othersFile
+                                  ? QStringList{"Trevindo: the lock file " + lock + " is a file of user root"}
+                                  : QStringList());
+        QCOMPARE(Standing(lock), before);
+        QCOMPARE(Standing(target), targetBefore);
+        if (what == "file" || what == "hard link") QVERIFY(Unlocked(lock));
     }
 
     // Launches at the same moment leave one copy running, however the settings folder is locked: the

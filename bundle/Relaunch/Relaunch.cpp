@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,10 +58,17 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Relaunch: not a process id: %s\n", argv[1]);
         return 2;
     }
-    // A lock file that cannot be opened (an instance that locked otherwise) leaves the process alone to
-    // wait for. Open for writing, as a network file system needs for the lock the instance takes.
+    // A lock file that cannot be opened (an instance that locked otherwise), or that is not the user's
+    // own file, leaves the process alone to wait for. Open for writing, as a network file system needs
+    // for the lock the instance takes, and without waiting: a file of another user's there may carry a
+    // lease, which would hold the open for as long as the system lets its holder take to give it up.
     const std::string lockFile = std::string(argv[2]) + "/.lock";
-    const int lock = open(lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    int lock = open(lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened;
+    if (lock >= 0 && (fstat(lock, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != geteuid())) {
+        close(lock);
+        lock = -1;
+    }
 
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + seconds(10);

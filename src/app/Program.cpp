@@ -155,10 +155,13 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
         // it is healthy, and the launch says who stands in the way.
         if (const std::optional<LockHolder> blocker = instance.NameHeldBy())
             Complain(
-                QStringLiteral("%1 is already running with the settings folder %2, but cannot be reached: "
-                               "its socket name is held by %3.\n\nUse %4 as it is, or launch %1 "
-                               "again once %3 has let the name go.")
-                    .arg(name, instance.Folder(), blocker->Describe(), copy),
+                QStringLiteral("%1 is already running with the settings folder %2%3, but this launch cannot "
+                               "reach it: its socket name is held by %4.\n\nSwitch to the running copy, "
+                               "or launch %1 again once that process has let the name go.")
+                    .arg(name, instance.Folder(),
+                         holder && holder->pid > 0 ? QStringLiteral(" (process %1)").arg(holder->pid)
+                                                   : QString(),
+                         blocker->Describe()),
                 argc, argv);
         else
             Complain(

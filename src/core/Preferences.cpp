@@ -48,11 +48,11 @@ std::optional<QStringList> ReadPreferenceLines(const QString& path) {
     return block;
 }
 
-bool WritePreferences(const QStringList& lines, QString* why) {
+bool WritePreferences(const QStringList& lines, SafeFile::Refusal* refusal) {
     QByteArray text;
     for (int i = 0; i < kPreferenceLineCount; ++i)
         text += lines.value(i).trimmed().toUtf8() + '\n';
-    App().preferencesUnsaved = !SafeFile::Replace(App().dFdr2, text, why);
+    App().preferencesUnsaved = !SafeFile::Replace(App().dFdr2, text, refusal);
     return !App().preferencesUnsaved;
 }
 

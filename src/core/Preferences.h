@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/App.h"
+#include "platform/SafeFile.h"
 
 #include <QPoint>
 #include <QRect>
@@ -56,8 +57,8 @@ inline constexpr qint64 kPreferencesLimit = 64 * 1024;
 std::optional<QStringList> ReadPreferenceLines(const QString& path);
 // Replaces "Preferences.txt" with the 13 lines, each trimmed, as SafeFile::Replace does: a full disk or
 // a crash leaves the old file whole, and a link is followed only to a file. False when it was not
-// written (`why` then says what refused and the system's reason); App().preferencesUnsaved then says so
-// until a later write succeeds.
-bool WritePreferences(const QStringList& lines, QString* why = nullptr);
+// written (`refusal` then says what refused and the system's reason); App().preferencesUnsaved then
+// says so until a later write succeeds.
+bool WritePreferences(const QStringList& lines, SafeFile::Refusal* refusal = nullptr);
 // Removes what a write killed half-way left in the settings folder: the writer's temporary files.
 void RemoveUnfinishedWrites(const QString& folder);

@@ -46,11 +46,21 @@ void Say(const QString& text) {
     static QString said;
     if (text == said) return;
     said = text;
-    QStringList parts = text.split(u'\n', Qt::SkipEmptyParts);
-    for (QString& part : parts)
+    // The box's paragraphs as sentences: one that does not end as a sentence does is closed where a
+    // new sentence follows ("... database file. The settings folder ..."), and runs on where the
+    // paragraph after it continues it ("Database Error: 14 unable to open ...").
+    QString line;
+    for (QString part : text.split(u'\n', Qt::SkipEmptyParts)) {
         part = part.trimmed();
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 qPrintable(parts.join(u' ')));
+        if (part.isEmpty()) continue;
+        if (!line.isEmpty()) {
+            static const QString kEnds = QStringLiteral(".!?:");
+            if (!kEnds.contains(line.back()) && part.front().isUpper()) line += u'.';
+            line += u' ';
+        }
+        line += part;
+    }
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(line));
     std::fflush(stderr);
 }
 

@@ -88,20 +88,21 @@ void SyncFolder(const QByteArray& file) {
 
 } // namespace
 
-bool Replace(const QString& path, const QByteArray& bytes, QString* why) {
+bool Replace(const QString& path, const QByteArray& bytes, Refusal* refusal) {
     const Target target = Resolve(QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
-    // What refused, and the system's reason.
-    const auto refused = [why](const QByteArray& item, int error) {
-        if (why)
-            *why =
-                QFile::decodeName(item) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    const QString file = QFile::decodeName(target.path);
+    // What refused, and the system's reason; the error number is taken before anything else can
+    // change it.
+    const auto refused = [refusal, &file](bool folder, int error) {
+        if (refusal)
+            *refusal = {folder ? QFileInfo(file).absolutePath() : file, folder,
+                        QString::fromLocal8Bit(std::strerror(error))};
         return false;
     };
-    if (!target.mayWrite) return refused(target.path, EACCES);
+    if (!target.mayWrite) return refused(false, EACCES);
     QByteArray temporary;
     const int fd = OpenTemporary(target.path, &temporary);
-    if (fd < 0)
-        return refused(QFile::encodeName(QFileInfo(QFile::decodeName(target.path)).absolutePath()), errno);
+    if (fd < 0) return refused(true, errno);
     // Every step is checked: the old file is replaced only by one that is whole on the disk, and that has
     // the old one's permissions.
     bool written =
@@ -117,7 +118,7 @@ bool Replace(const QString& path, const QByteArray& bytes, QString* why) {
     }
     if (!written) {
         ::unlink(temporary.constData());
-        return refused(target.path, error);
+        return refused(false, error);
     }
     SyncFolder(target.path);
     return true;

@@ -15,9 +15,14 @@ namespace SafeFile {
 // - A link to anything else (a device, a pipe, a folder, nothing) is itself replaced by the file.
 // - A file that was there keeps its permissions; a new one is the user's alone.
 // - A file that the user may not write (read-only, or another user's) is left as it is.
-// False when the file was not replaced; `why` then names the item that refused (the file or its folder)
-// and gives the system's reason: "/home/u/folder: Permission denied".
-bool Replace(const QString& path, const QByteArray& bytes, QString* why = nullptr);
+// False when the file was not replaced; `refusal` then says which item refused (the file, or the folder
+// where it is written) and the system's reason.
+struct Refusal {
+    QString item;        // its absolute path
+    bool folder = false; // the folder, else the file
+    QString reason;      // "Permission denied"
+};
+bool Replace(const QString& path, const QByteArray& bytes, Refusal* refusal = nullptr);
 
 // While one lives, what this process creates is readable by the user alone: the mask that new files
 // and folders get is narrowed, for code (the database engine) that creates files with its own mode.

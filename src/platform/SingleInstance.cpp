@@ -587,7 +587,6 @@ void SingleInstance::Serve() {
 
 SingleInstance::Reply SingleInstance::HandOver(const QDeadlineTimer& deadline) {
     if (!OpenFolder()) return Reply::None;
-    nameHeldBy_.reset();
     Address beside, byName;
     const bool hasBeside = AddressBeside(&beside), hasByName = AddressByName(&byName);
     for (const Address* address : {hasBeside ? &beside : nullptr, hasByName ? &byName : nullptr}) {
@@ -610,6 +609,7 @@ SingleInstance::Reply SingleInstance::HandOver(const QDeadlineTimer& deadline) {
                 nameHeldBy_ = holder ? holder : LockHolder{};
                 continue;
             }
+            nameHeldBy_.reset();
             if (!connected && !ConnectBy(fd, address->Generic(), address->length, deadline)) {
                 if (deadline.hasExpired()) return Reply::None;
                 continue;
@@ -653,6 +653,7 @@ SingleInstance::Outcome SingleInstance::ClaimOrHandOver(int timeoutMs) {
     // and the retries while the holder is starting or ending. A holder that says it is quitting is
     // ending: the deadline starts again, as long as it keeps saying so.
     QDeadlineTimer deadline(timeoutMs);
+    nameHeldBy_.reset();
     for (;;) {
         if (Claim()) return Outcome::Claimed;
         if (!error_.isEmpty()) return Outcome::Failed;

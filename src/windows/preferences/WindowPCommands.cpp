@@ -15,6 +15,7 @@
 #include "windows/main/Window1.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,11 +142,19 @@ bool WindowP::RecordSettings() {
     QStringList lines;
     for (const PreferenceLine& p : kPreferenceLines)
         lines << findChild<QLineEdit*>(QLatin1String(p.mirror))->text();
-    QString why;
-    if (WritePreferences(lines, &why)) return true;
+    SafeFile::Refusal refusal;
+    if (WritePreferences(lines, &refusal)) return true;
     // What refused (the settings folder, or the file itself) and the system's reason: a read-only
-    // folder, a frozen file and a full disk each ask something else of the user.
-    MessageBox::Show(QStringLiteral("The preferences could not be saved in \"Preferences.txt\".\n\n") + why);
+    // folder, a frozen file and a full disk each ask something else of the user, and a user who finds
+    // "Preferences.txt" writable must not be sent to it when its folder is what refused.
+    const QString item = !refusal.folder ? QStringLiteral("The file %1")
+                         : QFileInfo(refusal.item) == QFileInfo(::App().dFdr)
+                             ? QStringLiteral("The settings folder %1")
+                             : QStringLiteral("The folder %1");
+    MessageBox::Show(
+        QStringLiteral("The preferences could not be saved in \"Preferences.txt\".\n\n") +
+        item.arg(refusal.item) +
+        QStringLiteral(" cannot be written (%1), so the preferences are not kept.").arg(refusal.reason));
     return false;
 }
 
