@@ -143,10 +143,6 @@ std::optional<LockHolder> OfSocketName(const QByteArray& name) {
                 break;
             }
             const auto* socket = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
-            // The socket that holds the name listens, or is bound without listening (closed); a
-            // connection in a listener's queue (established) has the name as well, and the system
-            // gives it the superuser as owner until it is accepted.
-            if (socket->udiag_state != TCP_LISTEN && socket->udiag_state != TCP_CLOSE) continue;
             int length = int(header->nlmsg_len - NLMSG_LENGTH(sizeof *socket));
             bool named = false;
             std::optional<uid_t> user;

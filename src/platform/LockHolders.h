@@ -30,7 +30,6 @@ std::optional<LockHolder> OfFile(dev_t device, ino_t inode);
 // The holder of the listening socket at the other end of a connected Unix-domain socket.
 LockHolder OfPeer(int fd);
 // The holder of the socket bound to the name outside the file system (the name without its leading
-// zero byte), listening or not; nothing when the system does not say. The connections waiting in a
-// listener's queue carry its name too, but not its owner: they are passed over.
+// zero byte), listening or not; nothing when the system does not say.
 std::optional<LockHolder> OfSocketName(const QByteArray& name);
 } // namespace LockHolders
