@@ -1,5 +1,7 @@
 #include "actions/AutoRunThread.h"
 
+#include "platform/QuitState.h"
+
 #include <QTimer>
 
 AutoRunThread::AutoRunThread(QObject* parent) : QObject(parent) {
@@ -18,6 +20,12 @@ void AutoRunThread::Run() {
 }
 
 void AutoRunThread::Wake() {
+    // A quit begun meanwhile ends the thread: its sleeps can end while the quit waits in a box for
+    // its answer, and a run then would hold the quit up.
+    if (QuitState::Begun()) {
+        state_ = State::Ended;
+        return;
+    }
     if (++slept_ < kSleeps) {
         sleep_->start();
         return;

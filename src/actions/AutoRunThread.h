@@ -10,7 +10,7 @@ class QTimer;
 // times one second, gets the program's other windows out of the way and pushes RunButton1. Widgets
 // belong to the GUI thread, so it lives there: its sleeps are single-shot timers, between which the
 // event loop runs on (the pages load, the user works), and the run it starts lets events through at
-// its switch points.
+// its switch points. Once the quit has begun, it ends at its next wake without pushing.
 class AutoRunThread : public QObject {
 public:
     // What the thread does to the program's windows, which lie above it: given by the start-up wiring.

@@ -6,12 +6,20 @@
 #include "platform/DesktopServices.h"
 #include "platform/Folders.h"
 #include "platform/ListBox.h"
+#include "platform/QuitState.h"
 #include "platform/Sound.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <cstdio>
 
 namespace {
+
+// Where a run stands, in its fixed order.
+enum class Stage { Urls, Apps, Labels, Folders, Applications, System2, System1, Chime, Front };
+
+// Thrown before a task once the quit has begun: the run goes no further.
+struct QuitBegun {};
 
 class TaskRun {
 public:
@@ -22,20 +30,27 @@ public:
         const DesktopServices::OneReportPerTool reports;
         Start();
         try {
-            ListLoop(plan_.urls, false, [](int, const QString& url) { DesktopServices::OpenUrl(url); });
-            Page(plan_.apps);
+            ListLoop(Stage::Urls, [](int, const QString& url) { DesktopServices::OpenUrl(url); });
+            Page(Stage::Apps);
             const RunList& labels = plan_.labels;
-            ListLoop(labels, true, [&labels](int row, const QString& path) {
+            ListLoop(Stage::Labels, [&labels](int row, const QString& path) {
                 Actions::FLabeling({path, labels.list->Cell(row, labels.labelCell)});
             });
-            ListLoop(plan_.folders, true, [](int, const QString& path) { DesktopServices::Launch(path); });
-            ListLoop(plan_.applications, true,
+            ListLoop(Stage::Folders, [](int, const QString& path) { DesktopServices::Launch(path); });
+            ListLoop(Stage::Applications,
                      [](int, const QString& path) { DesktopServices::LaunchApplication(path); });
-            Page(plan_.system2);
-            Page(plan_.system1);
+            Page(Stage::System2);
+            Page(Stage::System1);
+            Next(Stage::Chime, 0);
             Chime();
             End();
+            Next(Stage::Front, 0);
             Actions::LaunchSelf();
+        } catch (const QuitBegun&) {
+            // The step under way has ended within its own limit; the program now quits as it would
+            // have, and the lists come back as after a whole run meanwhile.
+            End();
+            SayLeftUndone();
         } catch (const std::exception& error) {
             // A run that cannot go on still leaves the window usable: the busy flag and the lists come
             // back as after a whole run, and the user learns where it stopped.
@@ -54,16 +69,44 @@ private:
             list->list->setEnabled(!busy);
     }
 
+    // Before each task: once the quit has begun (a signal, which sets it at once even while the run
+    // keeps the event loop waiting, or the main window closed at a switch point), no further task
+    // starts. `index` is the row or page step about to begin in its stage.
+    void Next(Stage stage, int index) {
+        stage_ = stage;
+        next_ = index;
+        if (QuitState::Begun()) throw QuitBegun{};
+    }
+
+    const RunList& List(Stage stage) const {
+        switch (stage) {
+        case Stage::Urls:
+            return plan_.urls;
+        case Stage::Labels:
+            return plan_.labels;
+        case Stage::Folders:
+            return plan_.folders;
+        default:
+            return plan_.applications;
+        }
+    }
+
+    // Only ticked rows with a path or address are acted on, and, except on the URLs list, only those
+    // whose path names an existing item.
+    bool Qualifies(Stage stage, int row) const {
+        const RunList& run = List(stage);
+        const QString address = run.list->Cell(row, run.addressCell);
+        return run.list->CellCheck(row, run.tickCell) && !address.isEmpty() &&
+               (stage == Stage::Urls || NamesExistingItem(address));
+    }
+
     // Goes through the list's rows, reading the row count again before each, so that rows removed
-    // meanwhile shorten the loop. Only ticked rows with a path or address are acted on, and with the
-    // item test only those whose path names an existing item.
-    template <typename Act> void ListLoop(const RunList& run, bool itemTest, Act act) {
-        ListBox* list = run.list;
-        for (int row = 0; row <= list->ListCount() - 1; ++row) {
-            const QString address = list->Cell(row, run.addressCell);
-            if (list->CellCheck(row, run.tickCell) && !address.isEmpty() &&
-                (!itemTest || NamesExistingItem(address)))
-                act(row, address);
+    // meanwhile shorten the loop.
+    template <typename Act> void ListLoop(Stage stage, Act act) {
+        const RunList& run = List(stage);
+        for (int row = 0; row <= run.list->ListCount() - 1; ++row) {
+            Next(stage, row);
+            if (Qualifies(stage, row)) act(row, run.list->Cell(row, run.addressCell));
             SwitchPoint();
         }
     }
@@ -73,17 +116,80 @@ private:
         if (plan_.onThread) QCoreApplication::processEvents();
     }
 
-    static void Page(const PageReader& read) {
-        for (const RunStep& step : read())
-            step.action(step.arguments);
+    const PageReader& Reader(Stage stage) const {
+        return stage == Stage::Apps ? plan_.apps : stage == Stage::System2 ? plan_.system2 : plan_.system1;
     }
+
+    void Page(Stage stage) {
+        steps_ = Reader(stage)();
+        for (int i = 0; i < steps_.size(); ++i) {
+            Next(stage, i);
+            steps_[i].action(steps_[i].arguments);
+        }
+    }
+
+    static bool ChimeAsked() { return ::App().MyValue10 == 1 && ::App().MySound1; }
 
     static void Chime() {
         // A chime that could not be loaded at start-up is left out rather than stopping the run.
-        if (::App().MyValue10 == 1 && ::App().MySound1) ::App().MySound1->play();
+        if (ChimeAsked()) ::App().MySound1->play();
+    }
+
+    // One line on the standard error, as the program's other words to whoever started it: the rows,
+    // pages and chime that the run would still have acted on, counted from the lists and pages as
+    // they stand now. Bringing the program to the front is no task of the user's, and is not named.
+    void SayLeftUndone() const {
+        // By Stage, up to the System1 page.
+        static const char* const kNames[] = {"URLs list",   "Apps page",    "Labels list", "Open list",
+                                             "Launch list", "System2 page", "System1 page"};
+        QStringList undone;
+        bool plural = false;
+        for (int s = int(stage_); s <= int(Stage::Chime); ++s) {
+            const Stage stage = Stage(s);
+            const QString name = QString::fromLatin1(s < int(Stage::Chime) ? kNames[s] : "");
+            const int from = stage == stage_ ? next_ : 0;
+            switch (stage) {
+            case Stage::Urls:
+            case Stage::Labels:
+            case Stage::Folders:
+            case Stage::Applications: {
+                int rows = 0;
+                for (int row = from; row < List(stage).list->ListCount(); ++row)
+                    rows += Qualifies(stage, row);
+                if (rows == 1) undone << QStringLiteral("1 row of the %1").arg(name);
+                if (rows > 1) undone << QStringLiteral("%1 rows of the %2").arg(rows).arg(name);
+                plural = plural || rows > 1;
+                break;
+            }
+            case Stage::Apps:
+            case Stage::System2:
+            case Stage::System1:
+                if (from > 0)
+                    undone << QStringLiteral("the rest of the %1").arg(name);
+                else if (!Reader(stage)().isEmpty())
+                    undone << QStringLiteral("the %1").arg(name);
+                break;
+            case Stage::Chime:
+                if (ChimeAsked()) undone << QStringLiteral("the chime");
+                break;
+            case Stage::Front:
+                break;
+            }
+        }
+        if (undone.isEmpty()) return;
+        QString what = undone.takeLast();
+        if (!undone.isEmpty()) what = undone.join(QStringLiteral(", ")) + QStringLiteral(" and ") + what;
+        plural = plural || !undone.isEmpty();
+        std::fprintf(stderr, "%s: the quit stopped the run: %s %s left undone\n",
+                     qPrintable(QCoreApplication::applicationName()), qPrintable(what),
+                     plural ? "were" : "was");
+        std::fflush(stderr);
     }
 
     const RunPlan& plan_;
+    Stage stage_ = Stage::Urls;
+    int next_ = 0;
+    RunSteps steps_; // the page under way, as it was read when its turn came
 };
 
 } // namespace

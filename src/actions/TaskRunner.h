@@ -41,7 +41,9 @@ struct RunPlan {
 // Performs one run in its fixed order: the URLs, the Apps page, the labels, the folders, the
 // applications, the System2 page, the System1 page, the chime, and the program back to the front.
 // The lists are disabled meanwhile. An action that cannot be started ends the run early with the
-// lists back as after a whole run, and tells the user where it stopped.
+// lists back as after a whole run, and tells the user where it stopped. Once the quit has begun, the
+// run starts no further task: it ends as an early end does, and says on the standard error what it
+// left undone.
 void PerformRun(const RunPlan& plan);
 
 // Whether a path as the lists and the desktop-picture fields hold it names an item: an absolute path

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/QuitState.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ bool App::FileNew_Action() {
 }
 
 void App::Quit(int status) {
+    QuitState::Begin();
     quitting_ = true;
     exitStatus_ = status;
     // Outside a running event loop (start-up failed before it began, or a test drives the program

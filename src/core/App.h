@@ -64,6 +64,7 @@ private:
     void Create02();
     void Create06();
     void InsertDefaultRow(const QString& table, const QStringList& columns);
+    // Begins the quit (no further task of a run starts) and leaves the event loop with the status.
     void Quit(int status);
 
     bool quitting_ = false;

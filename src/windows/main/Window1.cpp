@@ -13,6 +13,7 @@
 #include "platform/ModuleInterfaces.h"
 #include "platform/Modules.h"
 #include "platform/Numbers.h"
+#include "platform/QuitState.h"
 #include "platform/Screens.h"
 #include "resources/Pictures.h"
 #include "resources/Toolbar1.h"
@@ -233,6 +234,9 @@ void Window1::RecordPreferences() {
 }
 
 void Window1::Event_Close() {
+    // The quit begins here, before the preferences are written: their box about a failed write waits
+    // in an event loop of its own, where no run may start or go on.
+    QuitState::Begin();
     RecordPreferences();
     ::App().Event_Close(); // the program quits
 }
@@ -270,7 +274,8 @@ bool Window1::FileSave_Action() {
 }
 
 bool Window1::FileQuit_Action() {
-    // The menu bar quits once this handler has run.
+    // The menu bar quits once this handler has run; the quit begins here, as at the main window's close.
+    QuitState::Begin();
     RecordPreferences();
     return false;
 }
