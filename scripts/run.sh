@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Without a display Qt only says that no platform plugin could be initialised and suggests
-# reinstalling, which sends a newcomer the wrong way: say what is missing before building anything.
+# Without a display the program ends at once, saying so in one line: say it here before building
+# anything, with how to see the virtual display too.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   cat >&2 <<'MESSAGE'
 Trevindo is a desktop program and needs a desktop session (an X11 or Wayland display), but this

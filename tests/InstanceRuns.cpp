@@ -221,16 +221,18 @@ int RunConfirm(int argc, char** argv) {
 
 // Run as "--run", the test program is an instance of the program that at once starts a run whose only
 // task is the output volume, an action of the bundle (the test's bundle makes it last). It logs
-// "ready" and its process id, "ran" when the run has ended, then quits, logging each message box as
-// "box" and its text, and "end" and its exit status.
+// "ready" and its process id, "ran" when the run has ended, then quits (with "stay" after "--run", it
+// waits for the test's signal instead), logging each message box as "box" and its text, and "end"
+// and its exit status.
 int RunRun(int argc, char** argv) {
     LogBoxes();
-    const int status = Program::Main(argc, argv, [] {
+    const bool stay = argc > 2 && qstrcmp(argv[2], "stay") == 0;
+    const int status = Program::Main(argc, argv, [stay] {
         Window1().CheckBoxC01->setChecked(true);
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, [stay] {
             Window1().RunButton1->click();
             Log(QStringLiteral("ran"));
-            QCoreApplication::quit();
+            if (!stay) QCoreApplication::quit();
         });
         Log(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
     });

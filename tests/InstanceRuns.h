@@ -14,7 +14,7 @@
 //                           real and unanswered
 //   --failed-start          an instance whose start fails with a real box that nobody answers
 //   --confirm <what> <way>  an instance asking to confirm a deletion, quit while it asks
-//   --run                   an instance busy with a run
+//   --run [stay]            an instance busy with a run, which then quits, or stays until a signal
 //   --launch <milliseconds> a launch that waits that long at most for a running copy to answer
 namespace InstanceRuns {
 // The child's exit status when the arguments name one of these lives; nothing otherwise.

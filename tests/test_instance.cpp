@@ -89,6 +89,31 @@ private:
     ScopedVariable bundle_;
 };
 
+// A display number where no X server listens: neither its socket file nor its name outside the file
+// system is there.
+int UnusedDisplay() {
+    const QStringList listening = ListeningSockets();
+    for (int number = 700;; ++number) {
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        if (!QFileInfo::exists(socket) && !listening.contains('@' + socket)) return number;
+    }
+}
+
+// What stands at a path: each entry of the folder (hidden ones included) and its content, or the
+// content of a file in the folder's place under the empty name; nothing where nothing is.
+QMap<QString, QByteArray> Standing(const QString& path) {
+    QMap<QString, QByteArray> standing;
+    const auto read = [](const QString& file) {
+        QFile content(file);
+        return content.open(QIODevice::ReadOnly) ? content.readAll() : QByteArray();
+    };
+    if (QFileInfo(path).isFile()) standing.insert(QString(), read(path));
+    for (const QString& name :
+         QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        standing.insert(name, read(path + '/' + name));
+    return standing;
+}
+
 } // namespace
 
 class TestInstance : public QObject {
@@ -870,6 +895,61 @@ private slots:
         QVERIFY(!Locked(settings));
     }
 
+    // A standard error whose reader has ended (`trevindo 2>&1 | tee log`, where Ctrl+C ends tee too)
+    // does not end the program: the line that the quit of SIGINT writes there (the preferences could
+    // not be saved in a read-only settings folder) is lost, and the quit goes on to its end with status
+    // 1. The programs that the program starts (here the action of a run, which notes the signals it
+    // ignores) get SIGPIPE at its default, as from a shell. The copy is started as a shell starts it
+    // (SIGPIPE at its default) and runs as a user whom the folder's mode binds.
+    void aClosedStandardErrorDoesNotEndTheQuit() {
+        Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
+        const QString resources = home.Path("Resources"), ignored = home.Path("ignored.txt");
+        QVERIFY(QDir().mkpath(resources + "/Scripts"));
+        QFile action(resources + "/Scripts/169");
+        QVERIFY(action.open(QIODevice::WriteOnly));
+        action.write("#!/bin/sh\ngrep '^SigIgn:' /proc/$$/status > " + ShellQuoted(ignored).toUtf8() + "\n");
+        action.close();
+        QVERIFY(action.setPermissions(action.permissions() | QFile::ExeOwner));
+        ScopedVariable bundle("TREVINDO_RESOURCES", resources.toUtf8());
+        QVERIFY(!Launch());
+        Quit();
+        const QString settings = home.SettingsFolder();
+        QVERIFY(QFile::setPermissions(settings, QFile::ReadOwner | QFile::ExeOwner));
+        const auto writable = qScopeGuard([&settings] {
+            QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+
+        int ends[2];
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        ::close(ends[0]); // nobody reads any more
+        const int unread = ends[1];
+        const auto closeIt = qScopeGuard([unread] { ::close(unread); });
+        QProcess copy;
+        copy.setChildProcessModifier([unread] {
+            ::dup2(unread, STDERR_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+        });
+        StartAsAUser(copy, QCoreApplication::applicationFilePath(), {"--run", "stay"});
+        QVERIFY(copy.waitForStarted());
+        const auto stop = qScopeGuard([&copy] {
+            copy.kill();
+            copy.waitForFinished();
+        });
+        const QStringList ran = {"ready " + QString::number(copy.processId()), "ran"};
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home) == ran || copy.state() == QProcess::NotRunning, kWaitMs);
+        QCOMPARE(LoggedLines(home), ran);
+        QCOMPARE(::kill(pid_t(copy.processId()), SIGINT), 0);
+        QVERIFY(copy.waitForFinished(kWaitMs));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 1);
+        QCOMPARE(LoggedLines(home), ran + QStringList{"end 1"});
+        QVERIFY(!Locked(settings));
+        const QByteArray line = home.ReadFile(ignored).trimmed();
+        QVERIFY2(line.startsWith("SigIgn:"), line.constData());
+        QCOMPARE(line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGPIPE - 1) & 1, 0ULL);
+    }
+
     // The settings folder that the lock needs is made for the user alone, with any folder it needs;
     // the lock file in it and the socket beside the settings are the user's alone, whatever the umask.
     void lockFileAndSocketAreTheUsersAlone() {
@@ -968,6 +1048,119 @@ private slots:
         QVERIFY2(said.join('\n').contains(QString(message).replace("\n\n", "\n")),
                  qPrintable(said.join('\n')));
         if (!waits) QVERIFY2(clock.elapsed() < 30000, "it waited for an answer");
+    }
+
+    // Without a display to show the window on (none set, or one where no server listens) the program
+    // says so in one line on its standard error, with how to run it on a virtual display, and ends with
+    // status 1, leaving the settings folder as it found it: a fresh home gets none. Where the user
+    // forced a platform that fails, Qt's own words say so instead, again with status 1. Without a
+    // display a launch still hands over to a running copy (status 0), and one that cannot start says
+    // why on its standard error alone.
+    void withoutADisplayItSaysSoAndLeavesNothing_data() {
+        QTest::addColumn<QString>("display"); // "none", "unanswered", or "forced": QT_QPA_PLATFORM=xcb
+        QTest::addColumn<QString>("home"); // "fresh", "first run", "copy runs", "settings folder is a file"
+        const std::pair<const char*, const char*> displays[] = {
+            {"none", "no display"}, {"unanswered", "a display where no server listens"}};
+        const std::pair<const char*, const char*> homes[] = {
+            {"fresh", "a fresh home"},
+            {"first run", "the settings of a first run"},
+            {"copy runs", "a copy running"},
+            {"settings folder is a file", "no settings folder to be had"}};
+        for (const auto& [display, displayName] : displays)
+            for (const auto& [situation, homeName] : homes)
+                QTest::addRow("%s, %s", displayName, homeName) << QString(display) << QString(situation);
+        QTest::newRow("a forced platform without a display, the settings of a first run") << "forced"
+                                                                                          << "first run";
+    }
+    void withoutADisplayItSaysSoAndLeavesNothing() {
+        QFETCH(QString, display);
+        QFETCH(QString, home);
+        Home place;
+        const QString settings = place.SettingsFolder();
+        QProcess running;
+        const auto stop = qScopeGuard([&running] {
+            running.kill();
+            running.waitForFinished();
+        });
+        if (home == "first run") {
+            QVERIFY(!Launch());
+            Quit();
+        } else if (home == "copy runs") {
+            running.start(kProgram, {}); // offscreen, as the test
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(place.PreferencesFile()), kWaitMs); // up and running
+        } else if (home == "settings folder is a file") {
+            QFile file(settings);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a folder");
+        }
+        const QMap<QString, QByteArray> before = Standing(settings);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(name);
+        const QString unanswered = ':' + QString::number(UnusedDisplay());
+        if (display == "unanswered") environment.insert("DISPLAY", unanswered);
+        if (display == "forced") environment.insert("QT_QPA_PLATFORM", "xcb");
+        QProcess launch;
+        launch.setProcessEnvironment(environment);
+        launch.start(kProgram, {});
+        QVERIFY(launch.waitForFinished(kWaitMs));
+        QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+        const QStringList said =
+            QString::fromLocal8Bit(launch.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        if (home == "copy runs") {
+            QCOMPARE(launch.exitCode(), 0);
+            QCOMPARE(said, QStringList());
+            QCOMPARE(running.state(), QProcess::Running);
+            running.terminate();
+            QVERIFY(running.waitForFinished(kWaitMs));
+            QCOMPARE(running.exitCode(), 0);
+            return;
+        }
+        QCOMPARE(launch.exitCode(), 1);
+        if (home == "settings folder is a file") {
+            QCOMPARE(said, QStringList{"Trevindo cannot start: the settings folder " + settings +
+                                       " cannot be used (Not a directory)."});
+        } else if (display == "forced") {
+            // Qt's warning that it held back, and its fatal message; not ours.
+            QCOMPARE(said.filter("could not connect to display").size(), 1);
+            QCOMPARE(said.filter("no Qt platform plugin could be initialized").size(), 1);
+            QCOMPARE(said.filter("there is no display").size(), 0);
+        } else {
+            const QString where = display == "none" ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                                                    : "none answers at DISPLAY=" + unanswered;
+            QCOMPARE(said, QStringList{"Trevindo: there is no display to show the window on (" + where +
+                                       "). To run it on a virtual display, start it through xvfb-run "
+                                       "(package xvfb): xvfb-run -a " +
+                                       kProgram});
+        }
+        QCOMPARE(Standing(settings), before);
+        if (home == "fresh") QVERIFY(!QFileInfo::exists(settings));
+    }
+
+    // Qt's warnings while it makes its platform are held back only until it has made one: where the
+    // first platform of those asked for has no display and the next one starts, they are on the
+    // standard error of the program that runs.
+    void warningsWhileThePlatformIsMadeAreHandedOn() {
+        Home home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "xcb;offscreen");
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(kProgram, {});
+        const auto stop = qScopeGuard([&program] {
+            program.kill();
+            program.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWaitMs); // up and running
+        program.terminate();
+        QVERIFY(program.waitForFinished(kWaitMs));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QStringList said = QString::fromLocal8Bit(program.readAllStandardError()).split('\n');
+        QCOMPARE(said.filter("could not connect to display").size(), 1);
     }
 
     // The first claim holds the lock and listens; a second finds it taken and hands over. The first

@@ -15,14 +15,19 @@
 #include "windows/preferences/WindowP.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,16 +56,101 @@ protected:
     }
 };
 
+// Qt makes its platform with the application object. Where it finds no display (none set, or none
+// that answers where one is set), Qt says that no platform plugin could be initialised, advises
+// reinstalling, and aborts with a core dump, the one-instance files left behind. While one of these
+// lives, Qt's messages are held back: a construction that succeeds hands them on, and a platform that
+// fails (Qt's fatal message) ends the program with status 1, the claim withdrawn first. The program then
+// says that there is no display and how to run it on a virtual one; where the user forced a platform
+// (QT_QPA_PLATFORM), Qt's own words, which name it, say more. Letting Qt try costs nothing where a
+// display answers, where a connection of our own to find out first would slow every start.
+class PlatformFailure {
+public:
+    // `claim` is withdrawn on failure where there is one. Without `program` (argv[0]) the failure
+    // adds nothing to what was said before.
+    PlatformFailure(SingleInstance* claim, const char* program) {
+        std::lock_guard lock(gMutex);
+        gClaim = claim;
+        gProgram = program;
+        gPrevious = qInstallMessageHandler(HoldOrFail);
+        gCatching = true;
+    }
+    ~PlatformFailure() { Done(); }
+    PlatformFailure(const PlatformFailure&) = delete;
+    PlatformFailure& operator=(const PlatformFailure&) = delete;
+
+    // The application object is made: Qt's messages go where they went before, those held first.
+    void Done() {
+        std::vector<Held> held;
+        {
+            std::lock_guard lock(gMutex);
+            if (!gCatching) return;
+            gCatching = false;
+            qInstallMessageHandler(gPrevious);
+            held.swap(gHeld);
+        }
+        for (const Held& message : held)
+            qt_message_output(message.type, message.Context(), message.text);
+    }
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray file, function, category;
+        int line;
+        QString text;
+        QMessageLogContext Context() const {
+            return QMessageLogContext(file.constData(), line, function.constData(), category.constData());
+        }
+    };
+
+    static void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        std::lock_guard lock(gMutex);
+        if (type != QtFatalMsg) {
+            gHeld.push_back({type, context.file, context.function, context.category, context.line, text});
+            return;
+        }
+        if (gProgram && !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            for (const Held& message : gHeld)
+                std::fprintf(stderr, "%s\n",
+                             qPrintable(qFormatLogMessage(message.type, message.Context(), message.text)));
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+        } else if (gProgram) {
+            std::fprintf(stderr, "%s\n", qPrintable(NoDisplay(gProgram)));
+        }
+        if (gClaim) gClaim->Withdraw();
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+
+    static QString NoDisplay(const char* program) {
+        QStringList set;
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (!qEnvironmentVariableIsEmpty(name))
+                set << QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name));
+        return QStringLiteral("%1: there is no display to show the window on (%2). To run it on a virtual "
+                              "display, start it through xvfb-run (package xvfb): xvfb-run -a %3")
+            .arg(QCoreApplication::applicationName(),
+                 set.isEmpty() ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                               : QStringLiteral("none answers at ") + set.join(QStringLiteral(" or ")),
+                 QFile::decodeName(program));
+    }
+
+    static inline std::mutex gMutex; // Qt's messages may come from any thread
+    static inline std::vector<Held> gHeld;
+    static inline QtMessageHandler gPrevious = nullptr;
+    static inline bool gCatching = false;
+    static inline SingleInstance* gClaim = nullptr;
+    static inline const char* gProgram = nullptr;
+};
+
 // Says why the program cannot start, on its standard error and in a message box: started from a
-// desktop menu, nobody sees the former.
-// Without a display to show it on (a terminal without one), the box is left out: Qt would abort.
+// desktop menu, nobody sees the former. Without a display that answers, the former is all there is.
 void Complain(const QString& text, int& argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     std::optional<QApplication> application;
     if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            return;
+        PlatformFailure failure(nullptr, nullptr);
         application.emplace(argc, argv);
     }
     MessageBox::Show(text);
@@ -129,6 +219,10 @@ void BringToFront() {
 }
 
 int Main(int argc, char* argv[], const std::function<void()>& started) {
+    // A write to a standard error whose reader has ended (`trevindo 2>&1 | tee log`, and Ctrl+C ends
+    // tee too) fails and is dropped, rather than ending the program in the middle of its quit. The
+    // programs it starts get the signal's default back (Spawn).
+    ::signal(SIGPIPE, SIG_IGN);
     QCoreApplication::setApplicationName(QStringLiteral("Trevindo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TREVINDO_VERSION));
     // A later launch hands over before it loads anything of the interface, and the first one starts
@@ -183,7 +277,9 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     SignalsAtStartup signalsAtStartup;
     Startup::OpenDatabaseEarly();
 
+    PlatformFailure platformFailure(&instance, argv[0]);
     QApplication application(argc, argv);
+    platformFailure.Done();
     instance.Answer();
     QObject::connect(&instance, &SingleInstance::Activated, &application, &BringToFront);
     QObject::connect(&quitSignals, &QuitSignals::Received, &application,
