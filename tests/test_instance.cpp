@@ -619,11 +619,18 @@ private slots:
     }
 
     // A launch that meets a copy in its quit waits for that copy's end, and then starts: from the moment
-    // the quit begins (SIGTERM, while the step of a run under way holds the quit), the copy answers a
-    // later launch that it is quitting, instead of coming forward just before it ends, so that no
-    // launch is lost. A launch waits as long as the copy keeps saying so, beyond its own limit; of the
-    // launches that wait together, one starts and the others hand over to it.
+    // the quit begins (SIGTERM while the step of a run under way holds the quit; the user's File > Quit
+    // while its box about the preferences waits), the copy answers a later launch that it is quitting,
+    // instead of coming forward just before it ends, so that no launch is lost. A launch waits as long
+    // as the copy keeps saying so, beyond its own limit; of the launches that wait together, one starts
+    // and the others hand over to it.
+    void aLaunchDuringAQuitStartsOnceItEnds_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("SIGTERM, a run's step under way") << "SIGTERM";
+        QTest::newRow("File > Quit, its box up") << "File > Quit";
+    }
     void aLaunchDuringAQuitStartsOnceItEnds() {
+        QFETCH(QString, way);
         Home home;
         ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
         const HeldAction action(home);
@@ -637,18 +644,30 @@ private slots:
                 copy->waitForFinished();
             }
         });
-        quitting.start(QCoreApplication::applicationFilePath(), {"--run"});
-        QTRY_VERIFY_WITH_TIMEOUT(action.Marks() == "started\n" || quitting.state() == QProcess::NotRunning,
-                                 kWaitMs);
-        QVERIFY2(quitting.state() == QProcess::Running, quitting.readAllStandardError().constData());
-        QCOMPARE(::kill(pid_t(quitting.processId()), SIGTERM), 0);
+        // Its quit lasts as long as the test holds the action, or leaves the box up: the preferences
+        // cannot be written, and nobody answers it.
+        const bool signal = way == "SIGTERM";
+        if (signal) {
+            quitting.start(QCoreApplication::applicationFilePath(), {"--run"});
+            QTRY_VERIFY_WITH_TIMEOUT(
+                action.Marks() == "started\n" || quitting.state() == QProcess::NotRunning, kWaitMs);
+            QVERIFY2(quitting.state() == QProcess::Running, quitting.readAllStandardError().constData());
+            QCOMPARE(::kill(pid_t(quitting.processId()), SIGTERM), 0);
+        } else {
+            QVERIFY(QFile::setPermissions(home.PreferencesFile(), QFile::ReadOwner));
+            StartAsAUser(quitting, QCoreApplication::applicationFilePath(), {"--quit", way, "unanswered"});
+            QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).filter("box up").size() == 1 ||
+                                         quitting.state() == QProcess::NotRunning,
+                                     kWaitMs);
+            QVERIFY2(quitting.state() == QProcess::Running, quitting.readAllStandardError().constData());
+        }
         // From then on it says that it is quitting, and comes forward for nobody.
         SingleInstance probe(settings);
         QVERIFY(!probe.Claim());
         QTRY_COMPARE_WITH_TIMEOUT(probe.HandOver(QDeadlineTimer(kWaitMs)), SingleInstance::Reply::Quitting,
                                   kWaitMs);
 
-        // Launches whose limit is far shorter than the quit, which lasts as long as the action is held.
+        // Launches whose limit is far shorter than the quit.
         for (QProcess& launch : launches) {
             launch.start(QCoreApplication::applicationFilePath(), {"--launch", "300"});
             QVERIFY(launch.waitForStarted());
@@ -658,12 +677,16 @@ private slots:
         QTest::qWait(1000); // three times their limit
         for (QProcess& launch : launches)
             QVERIFY2(launch.state() == QProcess::Running, launch.readAllStandardError().constData());
-        QCOMPARE(action.Marks(), QByteArray("started\n"));
+        QCOMPARE(quitting.state(), QProcess::Running);
 
-        action.LetGo();
+        // The quit ends: the action let go, or the box ended by a signal.
+        if (signal)
+            action.LetGo();
+        else
+            QCOMPARE(::kill(pid_t(quitting.processId()), SIGTERM), 0);
         QVERIFY(quitting.waitForFinished(kWaitMs));
         QCOMPARE(quitting.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(quitting.exitCode(), 0);
+        QCOMPARE(quitting.exitCode(), signal ? 0 : 1);
         const auto ended = [&launches] {
             return std::count_if(std::begin(launches), std::end(launches), [](const QProcess& launch) {
                 return launch.state() == QProcess::NotRunning;
@@ -681,7 +704,7 @@ private slots:
         QVERIFY(Locked(settings));
         running.terminate();
         QVERIFY(running.waitForFinished(kWaitMs));
-        QCOMPARE(running.exitCode(), 0);
+        QCOMPARE(running.exitCode(), signal ? 0 : 1); // its preferences frozen too
     }
 
     // A user who cleans the settings folder's hidden files while a copy runs removes its lock file: a
