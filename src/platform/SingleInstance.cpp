@@ -1,6 +1,6 @@
 #include "platform/SingleInstance.h"
 
-#include "platform/QuitState.h"
+#include "platform/SingleInstanceSockets.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,25 +8,13 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QThread>
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
-
-#ifndef MSG_NOSIGNAL
-#define MSG_NOSIGNAL 0 // where it is missing, SO_NOSIGPIPE on the socket does its work
-#endif
 
 namespace {
 
@@ -49,102 +37,13 @@ bool MakeFolders(const QByteArray& path, bool* made = nullptr) {
     return makeIt();
 }
 
-const QByteArray kActivate = QByteArrayLiteral("activate\n");
-// What the running instance writes back once it has taken the request; or, once its quit has begun,
-// that it is quitting: the later launch then waits for the lock and starts.
-const char kAnswer = '\n';
-const char kQuitting = 'q';
-
-// A stream socket of the Unix domain that no child inherits and that never blocks; -1 on failure.
-int MakeSocket() {
-    int type = SOCK_STREAM;
-#ifdef SOCK_CLOEXEC
-    type |= SOCK_CLOEXEC | SOCK_NONBLOCK;
-#endif
-    const int fd = ::socket(AF_UNIX, type, 0);
-    if (fd < 0) return -1;
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-#ifdef SO_NOSIGPIPE
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
-#endif
-    return fd;
-}
-
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Waits until the socket is ready for `events` or the deadline passes; false on the deadline.
-bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
-    for (;;) {
-        pollfd watched{fd, events, 0};
-        const int ready = ::poll(&watched, 1, int(qMax(qint64(0), deadline.remainingTime())));
-        if (ready > 0) return true;
-        if (ready == 0 || errno != EINTR) return false;
-    }
-}
-
-// Connects the socket, waiting by the deadline for a place in the listener's queue where it is full
-// (launches at the same time, or peers that hold their places): the system lets the waiting
-// connections in, in their order of arrival, as the listener takes connections from the queue. A
-// non-blocking connect would be refused at once, and retrying it now and then would let others in
-// first. False when nobody listens or the deadline passed.
-bool ConnectBy(int fd, const sockaddr* address, socklen_t length, const QDeadlineTimer& deadline) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    const auto nonBlocking = qScopeGuard([fd, flags] { ::fcntl(fd, F_SETFL, flags); });
-    for (;;) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0) return false; // a time limit of 0 would wait forever
-        const timeval limit{time_t(left / 1000), suseconds_t(left % 1000 * 1000)};
-        if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return false;
-        if (::connect(fd, address, length) == 0) return true;
-        if (errno != EINTR) return false;
-    }
-}
-
-enum class Request { Incomplete, Activate, Other };
-
-// Reads what a peer has sent so far into `received`: its request once the line is whole; Other for a
-// line that is no request or too long, a hang-up before the line's end, or a failure.
-Request ReadRequest(int fd, QByteArray& received) {
-    char buffer[64];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n > 0) {
-            received.append(buffer, n);
-            const qsizetype end = received.indexOf('\n');
-            if (end >= 0) return received.left(end + 1) == kActivate ? Request::Activate : Request::Other;
-            if (received.size() >= 256) return Request::Other;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Request::Incomplete : Request::Other;
-        }
-    }
-}
-
-// Whether the process at the other end of the connected socket is this process's user: neither end
-// serves or believes another user.
-bool SameUser(int fd) {
-    const LockHolder peer = LockHolders::OfPeer(fd);
-    return peer.user && !peer.Stranger();
-}
-
 } // namespace
 
-struct SingleInstance::Address {
-    sockaddr_un address;
-    socklen_t length;
-    bool byName;
-    const sockaddr* Generic() const { return reinterpret_cast<const sockaddr*>(&address); }
-    // A socket name without its leading zero byte.
-    QByteArray Name() const {
-        return QByteArray(address.sun_path + 1, int(length - offsetof(sockaddr_un, sun_path) - 1));
-    }
-};
+using SingleInstanceSockets::MakeSocket;
 
 std::optional<LockHolder> SingleInstance::NameHolder(const Address& name) {
     const int fd = MakeSocket();
@@ -434,20 +333,16 @@ SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {
 SingleInstance::Taken SingleInstance::LockName(QString* unlocked) {
     Address name;
     if (!AddressByName(&name)) return Taken::No; // the lock file's trouble is all there is to say
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    int error = EADDRINUSE;
+    for (int attempt = 0; attempt < 3 && error == EADDRINUSE; ++attempt) {
         // Bound and listened on: the lock, and the socket that a later launch asks.
-        const int error = ListenOn(name);
+        error = ListenOn(name);
         if (error == 0) return Taken::Yes;
         if (server_ >= 0) ::close(server_);
         server_ = -1;
         byName_ = false;
-        if (error != EADDRINUSE) {
-            *unlocked += QStringLiteral("%1the lock name of the settings folder cannot be had (%2)")
-                             .arg(unlocked->isEmpty() ? QString() : QStringLiteral("; "), SystemError(error));
-            return Taken::No;
-        }
-        const std::optional<LockHolder> holder = NameHolder(name);
-        if (!holder) continue; // let go meanwhile
+        const std::optional<LockHolder> holder = error == EADDRINUSE ? NameHolder(name) : std::nullopt;
+        if (!holder) continue; // let go meanwhile, or it cannot be had
         if (holder->Own()) {
             holder_ = holder;
             return Taken::Held;
@@ -458,7 +353,7 @@ SingleInstance::Taken SingleInstance::LockName(QString* unlocked) {
         return Taken::No;
     }
     *unlocked += QStringLiteral("%1the lock name of the settings folder cannot be had (%2)")
-                     .arg(unlocked->isEmpty() ? QString() : QStringLiteral("; "), SystemError(EADDRINUSE));
+                     .arg(unlocked->isEmpty() ? QString() : QStringLiteral("; "), SystemError(error));
     return Taken::No;
 }
 
@@ -492,160 +387,6 @@ int SingleInstance::ListenOn(const Address& address) {
     if (bound_ && ::fchmodat(folderFd_, kSocketName, S_IRUSR | S_IWUSR, 0) != 0) return errno;
     if (::listen(server_, kQueue) != 0) return errno;
     return 0;
-}
-
-void SingleInstance::Answer() {
-    if (server_ < 0 || answering_.joinable()) return;
-    if (::pipe2(wake_, O_CLOEXEC) != 0) {
-        qWarning("The one-instance socket cannot answer: %s", std::strerror(errno));
-        return;
-    }
-    answering_ = std::thread([this] { Serve(); });
-}
-
-// The answering thread: takes a few peers at a time, reads each one's request, answers it and has the
-// interface come forward, and hangs up on a peer that is slow to send its line (it would hold one of
-// the few places). Ends when told through the wake pipe.
-void SingleInstance::Serve() {
-    using Clock = std::chrono::steady_clock;
-    struct Peer {
-        int fd;
-        Clock::time_point deadline;
-        QByteArray received;
-    };
-    std::vector<Peer> peers;
-    const auto hangUp = [&peers](size_t i) {
-        ::close(peers[i].fd);
-        peers.erase(peers.begin() + qsizetype(i));
-    };
-    // After a failed accept the socket stays readable: watching it would wake the loop at once, forever.
-    Clock::time_point acceptAgain;
-    for (;;) {
-        const Clock::time_point now = Clock::now();
-        const bool room = peers.size() < size_t(kMaxPeers);
-        const bool accepting = room && now >= acceptAgain;
-        std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {accepting ? server_ : -1, POLLIN, 0}};
-        Clock::time_point next = Clock::time_point::max();
-        if (room && !accepting) next = acceptAgain;
-        for (const Peer& peer : peers) {
-            watched.push_back({peer.fd, POLLIN, 0});
-            next = std::min(next, peer.deadline);
-        }
-        int timeoutMs = -1;
-        if (next != Clock::time_point::max())
-            timeoutMs =
-                int(std::chrono::ceil<std::chrono::milliseconds>(std::max(next - now, Clock::duration()))
-                        .count());
-        const int ready = ::poll(watched.data(), nfds_t(watched.size()), timeoutMs);
-        if (ready < 0 && errno != EINTR)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptRetryMs));
-        if (ready < 0) continue;
-        if (watched[0].revents) return;
-
-        // Each peer that sent something is read up to its request's line end, then hung up on.
-        for (size_t i = peers.size(); i-- > 0;) {
-            Peer& peer = peers[i];
-            if (!watched[2 + i].revents) {
-                if (Clock::now() >= peer.deadline) hangUp(i);
-                continue;
-            }
-            const Request request = ReadRequest(peer.fd, peer.received);
-            if (request == Request::Incomplete) continue;
-            if (request == Request::Activate && QuitState::Begun()) {
-                // A copy about to end would come forward for nothing, and the launch would be lost:
-                // that launch waits for the end and starts.
-                ::send(peer.fd, &kQuitting, 1, MSG_NOSIGNAL);
-            } else if (request == Request::Activate) {
-                // Taken: the interface comes forward once its thread is free, and the later launch ends
-                // now.
-                emit Activated();
-                ::send(peer.fd, &kAnswer, 1, MSG_NOSIGNAL);
-            }
-            hangUp(i); // the request, anything else, or a failure
-        }
-
-        if (!accepting || !watched[1].revents) continue;
-        while (peers.size() < size_t(kMaxPeers)) {
-            const int client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (client >= 0 && !SameUser(client)) {
-                ::close(client); // another user, who may reach a socket name but has nothing to ask
-                continue;
-            }
-            if (client >= 0) {
-                peers.push_back({client, Clock::now() + std::chrono::milliseconds(kPeerTimeoutMs), {}});
-                continue;
-            }
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            // Anything but an empty queue (no descriptor or memory left): the peer stays queued and is
-            // tried again a little later.
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                acceptAgain = Clock::now() + std::chrono::milliseconds(kAcceptRetryMs);
-            break;
-        }
-    }
-}
-
-SingleInstance::Reply SingleInstance::HandOver(const QDeadlineTimer& deadline) {
-    if (!OpenFolder()) return Reply::None;
-    Address beside, byName;
-    const bool hasBeside = AddressBeside(&beside), hasByName = AddressByName(&byName);
-    for (const Address* address : {hasBeside ? &beside : nullptr, hasByName ? &byName : nullptr}) {
-        if (!address) continue;
-        const int fd = MakeSocket();
-        if (fd < 0) return Reply::None;
-        const auto closing = qScopeGuard([fd] { ::close(fd); });
-        if (address->byName) {
-            // Anyone may hold the name, and fill its queue: a place is waited for only in a queue of
-            // the user's own, and only an instance of the user's is asked.
-            const bool connected = ::connect(fd, address->Generic(), address->length) == 0;
-            std::optional<LockHolder> holder;
-            if (connected)
-                holder = LockHolders::OfPeer(fd);
-            else if (errno == EAGAIN || errno == EWOULDBLOCK)
-                holder = LockHolders::OfSocketName(address->Name());
-            else
-                continue; // nobody listens there
-            if (!holder || !holder->Own()) {
-                nameHeldBy_ = holder ? holder : LockHolder{};
-                continue;
-            }
-            nameHeldBy_.reset();
-            if (!connected && !ConnectBy(fd, address->Generic(), address->length, deadline)) {
-                if (deadline.hasExpired()) return Reply::None;
-                continue;
-            }
-        } else if (!ConnectBy(fd, address->Generic(), address->length, deadline)) {
-            if (deadline.hasExpired()) return Reply::None;
-            continue; // nobody listens there: the instance may listen at the other place
-        }
-        if (!SameUser(fd)) continue;
-        return Ask(fd, deadline);
-    }
-    return Reply::None;
-}
-
-SingleInstance::Reply SingleInstance::Ask(int fd, const QDeadlineTimer& deadline) {
-    for (qsizetype sent = 0; sent < kActivate.size();) {
-        const ssize_t n =
-            ::send(fd, kActivate.constData() + sent, size_t(kActivate.size() - sent), MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += n;
-            continue;
-        }
-        const bool later = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-        if (!later || !WaitFor(fd, POLLOUT, deadline)) return Reply::None;
-    }
-    // A request sent is not yet a request taken: the system queues it even for an instance that is
-    // stopped or hangs. Done only once the instance has answered; a hang-up without the answer (the
-    // instance ending) or silence until the deadline is no hand-over.
-    while (WaitFor(fd, POLLIN, deadline)) {
-        char byte;
-        const ssize_t n = ::recv(fd, &byte, 1, 0);
-        if (n == 1)
-            return byte == kAnswer ? Reply::Answered : byte == kQuitting ? Reply::Quitting : Reply::None;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return Reply::None;
-    }
-    return Reply::None;
 }
 
 SingleInstance::Outcome SingleInstance::ClaimOrHandOver(int timeoutMs) {
