@@ -170,12 +170,12 @@ private slots:
 
         // Launches whose limit is far shorter than the quit.
         for (QProcess& launch : launches) {
-            launch.start(QCoreApplication::applicationFilePath(), {"--launch", "300"});
+            launch.start(QCoreApplication::applicationFilePath(), {"--launch", "1000"});
             QVERIFY(launch.waitForStarted());
         }
         for (QProcess& launch : launches)
             QVERIFY2(Sleeping(launch.processId(), kWaitMs), launch.readAllStandardError().constData());
-        QTest::qWait(1000); // three times their limit
+        QTest::qWait(3000); // three times their limit
         for (QProcess& launch : launches)
             QVERIFY2(launch.state() == QProcess::Running, launch.readAllStandardError().constData());
         QCOMPARE(quitting.state(), QProcess::Running);
