@@ -109,6 +109,25 @@ bool FirstRun(const UserHome& home, const Programs& programs) {
            QFile::exists(SingleInstance::LockPathIn(home.Settings()));
 }
 
+// A copy of the user's and a later launch of the user's, as a row starts them: killed, where they still
+// run, when the row ends.
+struct Copies {
+    QProcess first, later;
+    ~Copies() {
+        for (QProcess* copy : {&first, &later}) {
+            copy->kill();
+            copy->waitForFinished();
+        }
+    }
+};
+
+// Why the later launch did not hand over to the running copy and end with status 0; empty when it did.
+QByteArray NotHandedOver(QProcess& later) {
+    if (!later.waitForFinished(kWaitMs)) return "it did not end";
+    if (later.exitStatus() == QProcess::NormalExit && later.exitCode() == 0) return {};
+    return "status " + QByteArray::number(later.exitCode()) + ": " + later.readAllStandardError();
+}
+
 QStringList Said(QProcess& copy) {
     return QString::fromLocal8Bit(copy.readAllStandardError())
         .split('\n')
@@ -247,15 +266,12 @@ private slots:
         const QString settings = home.Settings(), lock = SingleInstance::LockPathIn(settings);
         const QByteArray folder = QFile::encodeName(settings);
         std::vector<int> taken;
-        QProcess first, later;
-        const auto cleanUp = qScopeGuard([&] {
+        const auto closing = qScopeGuard([&taken] {
             for (int fd : taken)
                 ::close(fd);
-            for (QProcess* copy : {&first, &later}) {
-                copy->kill();
-                copy->waitForFinished();
-            }
         });
+        Copies copies;
+        QProcess &first = copies.first, &later = copies.later;
         QVERIFY(FirstRun(home, *programs_));
         if (!lockFile) QVERIFY(QFile::remove(lock));
 
@@ -282,9 +298,8 @@ private slots:
 
         home.Start(later, *programs_, noLocks);
         if (keptOut) {
-            QVERIFY(later.waitForFinished(kWaitMs));
-            QCOMPARE(later.exitStatus(), QProcess::NormalExit);
-            QVERIFY2(later.exitCode() == 0, later.readAllStandardError().constData());
+            const QByteArray why = NotHandedOver(later);
+            QVERIFY2(why.isEmpty(), why.constData());
         } else {
             QVERIFY2(Up(later, *programs_), later.readAllStandardError().constData());
         }
@@ -345,21 +360,15 @@ private slots:
         // Only one where each later launch waits for the copy it cannot reach.
         const int launches = lockFile && !writable ? 1 : 3;
         for (int launch = 0; launch < launches; ++launch) {
-            QProcess first, later;
-            const auto cleanUp = qScopeGuard([&] {
-                for (QProcess* copy : {&first, &later}) {
-                    copy->kill();
-                    copy->waitForFinished();
-                }
-            });
+            Copies copies;
+            QProcess &first = copies.first, &later = copies.later;
             home.Start(first, *programs_, false);
             QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
             // Without a display where it cannot reach the copy: it shows no box that waits.
             home.Start(later, *programs_, false, !(lockFile && !writable));
             if (lockFile && writable) {
-                QVERIFY(later.waitForFinished(kWaitMs));
-                QVERIFY2(later.exitStatus() == QProcess::NormalExit && later.exitCode() == 0,
-                         later.readAllStandardError().constData());
+                const QByteArray why = NotHandedOver(later);
+                QVERIFY2(why.isEmpty(), why.constData());
             } else if (lockFile) {
                 QVERIFY(later.waitForFinished(kWaitMs));
                 QCOMPARE(later.exitCode(), 1);
@@ -463,19 +472,13 @@ private slots:
         const QString before = Standing(lock), targetBefore = Standing(target);
         QCOMPARE(::chmod(QFile::encodeName(settings).constData(), mode.toUInt(nullptr, 8)), 0);
 
-        QProcess first, later;
-        const auto cleanUp = qScopeGuard([&] {
-            for (QProcess* copy : {&first, &later}) {
-                copy->kill();
-                copy->waitForFinished();
-            }
-        });
+        Copies copies;
+        QProcess &first = copies.first, &later = copies.later;
         home.Start(first, *programs_, false);
         QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
         home.Start(later, *programs_, false);
-        QVERIFY(later.waitForFinished(kWaitMs));
-        QVERIFY2(later.exitStatus() == QProcess::NormalExit && later.exitCode() == 0,
-                 later.readAllStandardError().constData());
+        const QByteArray why = NotHandedOver(later);
+        QVERIFY2(why.isEmpty(), why.constData());
         QVERIFY(ListeningSockets().contains(LockName(settings, kUser))); // the lock by name
         QCOMPARE(Terminated(first), 0);
         QCOMPARE(Said(first), othersFile
