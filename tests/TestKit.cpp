@@ -322,4 +322,9 @@ QString PreferencesNotSavedLine(const QString& item, const QString& reason) {
     return "Trevindo: " + PreferencesNotSaved(item, reason).replace("\n\n", " ");
 }
 
+ChildProcess::~ChildProcess() {
+    kill();
+    waitForFinished();
+}
+
 } // namespace TestKit

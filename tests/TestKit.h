@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class QProcess;
 class QTcpServer;
 
 namespace TestKit {
@@ -102,6 +102,14 @@ private:
 void Activate(QWidget& window);
 // Opens a menu of the window menu bar as the user would, which sets its items first, and closes it.
 void OpenAndClose(const char* menu);
+
+// A child process of a test that is killed and waited for where it still runs when it goes (a row that
+// failed half-way), rather than left to QProcess, which warns of it.
+class ChildProcess : public QProcess {
+public:
+    using QProcess::QProcess;
+    ~ChildProcess() override;
+};
 
 // Starts the program in this process as the entry does, up to the event loop. Returns the exit
 // status when start-up failed.

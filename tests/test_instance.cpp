@@ -123,13 +123,9 @@ private slots:
         Home home;
         ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
         const auto lines = [&home] { return LoggedLines(home); };
-        QProcess first;
+        ChildProcess first;
         first.start(QCoreApplication::applicationFilePath(), {"--bring-back", window});
         QVERIFY(first.waitForStarted());
-        const auto stop = qScopeGuard([&first] {
-            first.kill();
-            first.waitForFinished();
-        });
         QTRY_VERIFY_WITH_TIMEOUT(lines().size() == 1, kWaitMs);
         QVERIFY(lines()[0].startsWith("ready"));
         QTest::qWait(300);
@@ -263,13 +259,7 @@ private slots:
                 environment.value("XDG_CONFIG_HOME", environment.value("HOME") + "/.config");
             return config + "/Trevindo";
         };
-        QProcess firstCopy, laterCopy;
-        const auto stop = qScopeGuard([&firstCopy, &laterCopy] {
-            for (QProcess* copy : {&firstCopy, &laterCopy}) {
-                copy->kill();
-                copy->waitForFinished();
-            }
-        });
+        ChildProcess firstCopy, laterCopy;
         firstCopy.setProcessEnvironment(environment(first));
         firstCopy.start(kProgram, {});
         const QString folder = settingsFolder(firstCopy.processEnvironment());
@@ -362,14 +352,10 @@ private slots:
             QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
 
-        QProcess busy;
+        ChildProcess busy;
         StartAsAUser(busy, QCoreApplication::applicationFilePath(), {"--run"});
         QVERIFY(busy.waitForStarted());
         const qint64 pid = busy.processId();
-        const auto stop = qScopeGuard([&busy] {
-            busy.kill();
-            busy.waitForFinished();
-        });
         // Up and busy with its action, or ended (a copy that could not start says why).
         QTRY_VERIFY_WITH_TIMEOUT(action.Marks() == "started\n" || busy.state() == QProcess::NotRunning,
                                  kWaitMs);
@@ -415,11 +401,7 @@ private slots:
     void aCopyWhoseLockFileWasRemovedIsStillReached() {
         Home home;
         const QString settings = home.SettingsFolder(), socket = SingleInstance::SocketPathIn(settings);
-        QProcess first;
-        const auto stop = qScopeGuard([&first] {
-            first.kill();
-            first.waitForFinished();
-        });
+        ChildProcess first;
         first.start(kProgram, {});
         QVERIFY(CatchesSignal(first.processId(), kProgram, SIGTERM, kWaitMs)); // it holds the lock
         QVERIFY(QFile::remove(SingleInstance::LockPathIn(settings)));
@@ -532,11 +514,7 @@ private slots:
                                  "    c.recv(64)\n"
                                  "    c.sendall(b'\\n')\n"
                                  "    c.close()\n";
-        QProcess otherUser;
-        const auto stop = qScopeGuard([&otherUser] {
-            otherUser.kill();
-            otherUser.waitForFinished();
-        });
+        ChildProcess otherUser;
         const auto start = [&](const QString& script) {
             otherUser.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
                                         "/usr/bin/python3", "-c", script, name});

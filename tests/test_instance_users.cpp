@@ -103,23 +103,11 @@ int Terminated(QProcess& copy) {
 
 // A first run of the user's: it makes the settings, and the lock file. Whether it did.
 bool FirstRun(const UserHome& home, const Programs& programs) {
-    QProcess copy;
+    ChildProcess copy;
     home.Start(copy, programs, false);
     return Up(copy, programs) && Terminated(copy) == 0 &&
            QFile::exists(SingleInstance::LockPathIn(home.Settings()));
 }
-
-// A copy of the user's and a later launch of the user's, as a row starts them: killed, where they still
-// run, when the row ends.
-struct Copies {
-    QProcess first, later;
-    ~Copies() {
-        for (QProcess* copy : {&first, &later}) {
-            copy->kill();
-            copy->waitForFinished();
-        }
-    }
-};
 
 // Why the later launch did not hand over to the running copy and end with status 0; empty when it did.
 QByteArray NotHandedOver(QProcess& later) {
@@ -270,8 +258,7 @@ private slots:
             for (int fd : taken)
                 ::close(fd);
         });
-        Copies copies;
-        QProcess &first = copies.first, &later = copies.later;
+        ChildProcess first, later;
         QVERIFY(FirstRun(home, *programs_));
         if (!lockFile) QVERIFY(QFile::remove(lock));
 
@@ -360,8 +347,7 @@ private slots:
         // Only one where each later launch waits for the copy it cannot reach.
         const int launches = lockFile && !writable ? 1 : 3;
         for (int launch = 0; launch < launches; ++launch) {
-            Copies copies;
-            QProcess &first = copies.first, &later = copies.later;
+            ChildProcess first, later;
             home.Start(first, *programs_, false);
             QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
             // Without a display where it cannot reach the copy: it shows no box that waits.
@@ -472,8 +458,7 @@ private slots:
         const QString before = Standing(lock), targetBefore = Standing(target);
         QCOMPARE(::chmod(QFile::encodeName(settings).constData(), mode.toUInt(nullptr, 8)), 0);
 
-        Copies copies;
-        QProcess &first = copies.first, &later = copies.later;
+        ChildProcess first, later;
         home.Start(first, *programs_, false);
         QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
         home.Start(later, *programs_, false);
@@ -503,19 +488,13 @@ private slots:
         QFETCH(bool, noLocks);
         UserHome home;
         const QByteArray folder = QFile::encodeName(home.Settings());
-        std::vector<std::unique_ptr<QProcess>> copies;
-        const auto cleanUp = qScopeGuard([&] {
-            for (auto& copy : copies) {
-                copy->kill();
-                copy->waitForFinished();
-            }
-        });
+        std::vector<std::unique_ptr<ChildProcess>> copies;
         QVERIFY(FirstRun(home, *programs_));
         QVERIFY(QFile::remove(SingleInstance::LockPathIn(home.Settings())));
         QCOMPARE(::chmod(folder.constData(), mode.toUInt(nullptr, 8)), 0);
 
         for (int i = 0; i < 6; ++i) {
-            copies.push_back(std::make_unique<QProcess>());
+            copies.push_back(std::make_unique<ChildProcess>());
             home.Start(*copies.back(), *programs_, noLocks);
         }
         const auto ended = [&copies] {

@@ -76,14 +76,10 @@ private slots:
         if (frozen)
             QVERIFY(QFile::setPermissions(home.PreferencesFile(),
                                           QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        QProcess instance;
+        ChildProcess instance;
         instance.start(QCoreApplication::applicationFilePath(), {"--quit", way});
         QVERIFY(instance.waitForStarted());
         const qint64 pid = instance.processId();
-        const auto stop = qScopeGuard([&instance] {
-            instance.kill();
-            instance.waitForFinished();
-        });
         QTRY_VERIFY_WITH_TIMEOUT(!lines().isEmpty(), kWaitMs);
         QCOMPARE(lines()[0], "ready " + QString::number(pid));
         if (way.startsWith("SIG")) {
@@ -138,13 +134,7 @@ private slots:
         QVERIFY(!Launch());
         Quit();
         const QString settings = home.SettingsFolder();
-        QProcess quitting, launches[2];
-        const auto stop = qScopeGuard([&] {
-            for (QProcess* copy : {&quitting, &launches[0], &launches[1]}) {
-                copy->kill();
-                copy->waitForFinished();
-            }
-        });
+        ChildProcess quitting, launches[2];
         // Its quit lasts as long as the test holds the action, or leaves the box up: the preferences
         // cannot be written, and nobody answers it.
         const bool signal = way == "SIGTERM";
@@ -243,12 +233,8 @@ private slots:
                                                                   {"theTime", "10:00:00"}}));
         QCOMPARE(saved(), rows);
 
-        QProcess instance;
+        ChildProcess instance;
         instance.start(QCoreApplication::applicationFilePath(), {"--confirm", what, way});
-        const auto stop = qScopeGuard([&instance] {
-            instance.kill();
-            instance.waitForFinished();
-        });
         QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).size() >= 2, kWaitMs);
         QCOMPARE(LoggedLines(home)[1],
                  "asking " + QString(what == "Delete" ? "Delete '/p/b' ?" : "Delete all folder profiles?"));
@@ -290,13 +276,9 @@ private slots:
         const QString box = "Database Error: 26||file is encrypted or is not a database";
         // The program itself, sent the signal as soon as it handles it; or the test program as the
         // program, which says when its box is up.
-        QProcess program;
+        ChildProcess program;
         program.start(boxUp ? QCoreApplication::applicationFilePath() : kProgram,
                       boxUp ? QStringList{"--failed-start"} : QStringList());
-        const auto stop = qScopeGuard([&program] {
-            program.kill();
-            program.waitForFinished();
-        });
         if (boxUp)
             QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).contains("box up " + box) ||
                                          program.state() == QProcess::NotRunning,
@@ -357,13 +339,9 @@ private slots:
         }
         const QString box = PreferencesNotSaved(item, "Permission denied").replace('\n', '|');
 
-        QProcess instance;
+        ChildProcess instance;
         StartAsAUser(instance, QCoreApplication::applicationFilePath(), {"--quit", way, "unanswered"});
         QVERIFY(instance.waitForStarted());
-        const auto stop = qScopeGuard([&instance] {
-            instance.kill();
-            instance.waitForFinished();
-        });
         const QString ready = "ready " + QString::number(instance.processId());
         QStringList expected = {ready};
         const QString notKept = "The settings folder " + settings +
@@ -417,17 +395,13 @@ private slots:
         ::close(ends[0]); // nobody reads any more
         const int unread = ends[1];
         const auto closeIt = qScopeGuard([unread] { ::close(unread); });
-        QProcess copy;
+        ChildProcess copy;
         copy.setChildProcessModifier([unread] {
             ::dup2(unread, STDERR_FILENO);
             ::signal(SIGPIPE, SIG_DFL);
         });
         StartAsAUser(copy, QCoreApplication::applicationFilePath(), {"--run", "stay"});
         QVERIFY(copy.waitForStarted());
-        const auto stop = qScopeGuard([&copy] {
-            copy.kill();
-            copy.waitForFinished();
-        });
         const QStringList ran = {"ready " + QString::number(copy.processId()), "ran"};
         QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home) == ran || copy.state() == QProcess::NotRunning, kWaitMs);
         QCOMPARE(LoggedLines(home), ran);

@@ -6,6 +6,7 @@
 
 #include "TestKit.h"
 
+#include "InstanceKit.h"
 #include "InstancePeers.h"
 
 #include "actions/AutoRunThread.h"
@@ -30,10 +31,10 @@
 #include <unistd.h>
 
 using namespace TestKit;
+using InstanceKit::kProgram;
 
 namespace {
 
-const QString kProgram = QStringLiteral(TREVINDO_BUNDLE "/Contents/MacOS/Trevindo");
 constexpr int kRows = 400;
 // What the quit opens in the launches' folder at the moment it begins: the launches before it and
 // after it are told apart by their order in one inotify queue.
@@ -211,14 +212,10 @@ private slots:
         ScopedVariable mark("TREVINDO_TEST_MARK", launches.Mark().toUtf8());
         PrepareHome(home, launches, autoRun, false);
 
-        QProcess program;
+        ChildProcess program;
         Start(program, life);
         QVERIFY(program.waitForStarted());
         const qint64 pid = program.processId();
-        const auto stop = qScopeGuard([&program] {
-            program.kill();
-            program.waitForFinished();
-        });
         if (signal) {
             // Held still from its first launch on: what it launched until then is in the queue, a
             // launch under way excepted, before the mark. Sent to its main thread, which runs the run,
@@ -275,14 +272,10 @@ private slots:
         Launches launches(home.Path("apps"));
         PrepareHome(home, launches, true, !life.isEmpty());
 
-        QProcess program;
+        ChildProcess program;
         Start(program, life);
         QVERIFY(program.waitForStarted());
         const qint64 pid = program.processId();
-        const auto stop = qScopeGuard([&program] {
-            program.kill();
-            program.waitForFinished();
-        });
         if (life.isEmpty()) {
             QVERIFY(CatchesSignal(pid, kProgram, SIGTERM, kWaitMs));
             QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);

@@ -232,11 +232,7 @@ private slots:
         QFETCH(QString, home);
         Home place;
         const QString settings = place.SettingsFolder();
-        QProcess running;
-        const auto stop = qScopeGuard([&running] {
-            running.kill();
-            running.waitForFinished();
-        });
+        ChildProcess running;
         if (home == "first run") {
             QVERIFY(!Launch());
             Quit();
@@ -302,13 +298,9 @@ private slots:
         environment.remove("DISPLAY");
         environment.remove("WAYLAND_DISPLAY");
         environment.insert("QT_QPA_PLATFORM", "xcb;offscreen");
-        QProcess program;
+        ChildProcess program;
         program.setProcessEnvironment(environment);
         program.start(kProgram, {});
-        const auto stop = qScopeGuard([&program] {
-            program.kill();
-            program.waitForFinished();
-        });
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.PreferencesFile()), kWaitMs); // up and running
         program.terminate();
         QVERIFY(program.waitForFinished(kWaitMs));

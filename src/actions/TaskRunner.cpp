@@ -121,10 +121,10 @@ private:
     }
 
     void Page(Stage stage) {
-        steps_ = Reader(stage)();
-        for (int i = 0; i < steps_.size(); ++i) {
+        const RunSteps steps = Reader(stage)();
+        for (int i = 0; i < steps.size(); ++i) {
             Next(stage, i);
-            steps_[i].action(steps_[i].arguments);
+            steps[i].action(steps[i].arguments);
         }
     }
 
@@ -189,7 +189,6 @@ private:
     const RunPlan& plan_;
     Stage stage_ = Stage::Urls;
     int next_ = 0;
-    RunSteps steps_; // the page under way, as it was read when its turn came
 };
 
 } // namespace

@@ -42,8 +42,7 @@ int MakeSocket() {
 // Whether the process at the other end of the connected socket is this process's user: neither end
 // serves or believes another user.
 bool SameUser(int fd) {
-    const LockHolder peer = LockHolders::OfPeer(fd);
-    return peer.user && !peer.Stranger();
+    return LockHolders::OfPeer(fd).Own();
 }
 
 } // namespace SingleInstanceSockets
