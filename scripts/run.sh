@@ -12,15 +12,18 @@ shell has none: neither DISPLAY nor WAYLAND_DISPLAY is set. Start it from a term
 desktop (or over "ssh -X").
 
 To run it on a virtual display instead (xvfb-run is in the Debian package xvfb, which
-"bash scripts/deps.sh tests" installs):
+"bash scripts/deps.sh tests" installs), keeping the display's access cookie in a file:
 
-    xvfb-run -n 99 -s "-screen 0 1280x800x24" bash scripts/run.sh
+    xvfb-run -n 99 -f ~/.xvfb.auth -s "-screen 0 1280x800x24" bash scripts/run.sh
 
-and to see that display, take a picture of it from a second shell, for instance
+and to see that display from a second shell of the same user, hand it that cookie: take a picture
+(xwd is in the package x11-apps, convert in imagemagick)
 
-    xwd -root -display :99 | convert xwd:- screen.png    (packages x11-apps and imagemagick)
+    XAUTHORITY=~/.xvfb.auth xwd -root -display :99 | convert xwd:- screen.png
 
-or watch it live through a VNC server ("x11vnc -display :99") and a VNC viewer.
+or watch it live through a VNC server (package x11vnc) and a VNC viewer
+
+    XAUTHORITY=~/.xvfb.auth x11vnc -display :99
 MESSAGE
   exit 1
 fi

@@ -146,6 +146,18 @@ bool Sleeping(qint64 pid, int withinMs) {
     return InSystemCall(QStringLiteral("/proc/%1").arg(pid), {SYS_nanosleep, SYS_clock_nanosleep}, withinMs);
 }
 
+bool Polling(qint64 pid, int withinMs) {
+    return InSystemCall(QStringLiteral("/proc/%1").arg(pid), {SYS_poll, SYS_ppoll}, withinMs);
+}
+
+qint64 VoluntarySwitches(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLongLong();
+    return -1;
+}
+
 bool Stopped(qint64 pid, int withinMs) {
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     return Within(withinMs, 2, [&] {

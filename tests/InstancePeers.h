@@ -66,6 +66,12 @@ bool WaitingToConnect(qint64 pid, int withinMs);
 bool ThreadWaitingToConnect(qint64 tid, int withinMs);
 // Whether the process's main thread sleeps (between the tries of a launch that waits) within the time.
 bool Sleeping(qint64 pid, int withinMs);
+// Whether the process's main thread waits in a poll() (a launch waiting for a copy to hang up) within
+// the time.
+bool Polling(qint64 pid, int withinMs);
+// How often the process's main thread has given up the processor to wait for something (a sleep, a
+// poll, a connection): a wait that keeps asking counts up, one that waits for the thing itself does not.
+qint64 VoluntarySwitches(qint64 pid);
 
 // Whether every thread of the process has stopped (after SIGSTOP, which takes effect a moment later)
 // within the time.

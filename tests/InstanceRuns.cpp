@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -141,13 +142,45 @@ int RunBringBack(int argc, char** argv) {
 // and its process id once it is up, each message box as "box" and its text (line ends as "|"), and
 // "end" and its exit status. With "unanswered" after the way, its boxes are real and nobody answers
 // them: each is logged as "box up" once it is on screen.
+//
+// With "covered" after "unanswered", once its box is up another window of its own comes over it and is
+// the active one; it logs "active" and the class of each window that becomes the active one, and
+// answers the box with its default button (or its only one) once the file named after its log with ".answer"
+// appears.
+void CoverAndAnswerTheBox() {
+    auto* watch = new QTimer(&Window1());
+    QObject::connect(watch, &QTimer::timeout, [] {
+        static QPointer<QWidget> cover;
+        static QPointer<QWidget> active;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && !cover) {
+            cover = new QWidget(nullptr, Qt::Window);
+            cover->setObjectName(QStringLiteral("cover"));
+            cover->resize(400, 300);
+            cover->show();
+            cover->activateWindow();
+        }
+        if (QApplication::activeWindow() != active) {
+            active = QApplication::activeWindow();
+            Log(QStringLiteral("active %1")
+                    .arg(active ? QString::fromLatin1(active->metaObject()->className())
+                                : QStringLiteral("none")));
+        }
+        if (box && QFile::exists(qEnvironmentVariable("TREVINDO_TEST_LOG") + ".answer"))
+            (box->defaultButton() ? box->defaultButton() : box->buttons().value(0))->click();
+    });
+    watch->start(20);
+}
+
 int RunQuit(int argc, char** argv) {
     const QString way = QString::fromLatin1(argv[2]);
+    const bool covered = argc > 4 && qstrcmp(argv[4], "covered") == 0;
     if (argc > 3 && qstrcmp(argv[3], "unanswered") == 0)
         WatchBoxes();
     else
         LogBoxes();
-    const int status = Program::Main(argc, argv, [way] {
+    const int status = Program::Main(argc, argv, [way, covered] {
+        if (covered) CoverAndAnswerTheBox();
         WindowP().CheckBoxA3->setChecked(true);
         if (way.endsWith(", Preferences window")) Window1().PrefButton1->click();
         Log(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));

@@ -19,15 +19,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -60,6 +63,16 @@ int Mode(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
+
+// The owner of what stands at a path, the path itself not followed.
+uid_t Owner(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
+
+// A user other than the one that runs the tests, who owns what another user leaves in a folder that
+// others may write. Only root can make things of another user's here.
+constexpr uid_t kOtherUser = 65534; // nobody
 
 // Sets the process's umask for as long as it lives.
 class Umask {
@@ -446,8 +459,9 @@ private slots:
         QCOMPARE(WindowP().DefaultFieldA1->text(), home.Path(expected));
     }
 
-    // A "Preferences.txt" that the program never wrote (too big, a device, a pipe) is not read: it
-    // counts as no file, and start-up neither hangs nor fills the memory.
+    // A "Preferences.txt" that the program never wrote (too big, a device, a pipe, another user's file
+    // with a lease on it) is not read: it counts as no file, and start-up neither hangs nor fills the
+    // memory. Nor does the quit wait to write the user's own file in place of the leased one.
     void unusablePreferencesFileCountsAsNone_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("read");
@@ -455,15 +469,45 @@ private slots:
         QTest::newRow("one byte more") << "64 KiB + 1" << false;
         QTest::newRow("link to /dev/zero") << "zero" << false;
         QTest::newRow("named pipe") << "pipe" << false;
+        QTest::newRow("another user's file with a lease on it") << "leased" << false;
     }
     void unusablePreferencesFileCountsAsNone() {
         QFETCH(QString, kind);
         QFETCH(bool, read);
+        // How long the system lets a lease's holder take to give it up: what an open that waits for the
+        // lease would take.
+        int breakMs = 0;
+        if (kind == "leased") {
+            QFile breakTime("/proc/sys/fs/lease-break-time");
+            if (breakTime.open(QIODevice::ReadOnly)) breakMs = breakTime.readAll().trimmed().toInt() * 1000;
+            if (breakMs <= kWaitMs)
+                QSKIP("the system breaks a lease sooner than this test waits for a start");
+        }
         Home home;
         home.WritePreferences({});
         QVERIFY(QFile::remove(home.PreferencesFile()));
         const QByteArray lines = "200\n300\n\n\n\n\n\n\n1\n1\n\n\n1";
-        if (kind.startsWith("64 KiB")) {
+        int lease = -1;
+        const auto letGo = qScopeGuard([&lease] {
+            if (lease >= 0) ::close(lease);
+            std::signal(SIGIO, SIG_DFL);
+        });
+        if (kind == "leased") {
+            // Another user's file, which a settings folder that others may write lets be there.
+            const QByteArray at = QFile::encodeName(home.PreferencesFile());
+            QCOMPARE(::chmod(QFile::encodeName(home.SettingsFolder()).constData(), 0777), 0);
+            home.WritePreferences(lines);
+            if (::geteuid() != 0 || ::chown(at.constData(), kOtherUser, kOtherUser) != 0)
+                QSKIP("only root can be another user here");
+            QCOMPARE(::chmod(at.constData(), 0666), 0);
+            // The lease's holder (this process) is told of an open that breaks the lease by SIGIO, which
+            // would end the test; the opener would wait until the holder lets go, or the system's time
+            // for it is up.
+            std::signal(SIGIO, SIG_IGN);
+            lease = ::open(at.constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(lease >= 0);
+            QVERIFY2(::fcntl(lease, F_SETLEASE, F_WRLCK) == 0, std::strerror(errno));
+        } else if (kind.startsWith("64 KiB")) {
             const int size = 64 * 1024 + (kind.endsWith("+ 1") ? 1 : 0);
             // Line 13 is padded with blanks, which reading trims.
             home.WritePreferences(lines + QByteArray(size - lines.size() - 1, ' ') + "\n");
@@ -473,6 +517,8 @@ private slots:
         } else {
             QCOMPARE(::mkfifo(QFile::encodeName(home.PreferencesFile()).constData(), 0600), 0);
         }
+        QElapsedTimer elapsed;
+        elapsed.start();
         QVERIFY(!Launch());
         class WindowP& p = WindowP();
         if (read) {
@@ -490,6 +536,15 @@ private slots:
         QCOMPARE(Window1().ThreadA1->Starts(), 0);
         QCOMPARE(p.ExFieldA1->text(), QString());
         QCOMPARE(p.DefaultFieldA1->text(), QString());
+        if (kind != "leased") return;
+        Window1().close();
+        QCOMPARE(App().ExitStatus(), 0);
+        // Well before the system would have ended the lease: nothing waited for it.
+        QVERIFY2(elapsed.elapsed() < breakMs - 1000, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(Kind(home.PreferencesFile()), QStringLiteral("file"));
+        QCOMPARE(Owner(home.PreferencesFile()), ::geteuid());
+        QCOMPARE(Mode(home.PreferencesFile()), 0600);
+        QCOMPARE(PreferenceLines(home).size(), kPreferenceLineCount);
     }
 
     // A kill while the preferences are written can leave the writer's temporary file behind (named
@@ -740,21 +795,40 @@ private slots:
 
     // A write goes through a link only to a file: that file is replaced as a whole and the link stays (as
     // a dotfile manager keeps it). A link to anything else is replaced by the file, and what it led to
-    // stays as it was; a pipe is never opened, so the write never waits for a reader.
+    // stays as it was; a pipe is never opened, so the write never waits for a reader. In a settings folder
+    // that others may write, only the user's own link is followed (one of the user's, or of the folder's
+    // owner, as the system's rule for shared folders has it), and another user's file there gives the
+    // file that replaces it nothing of its own: what is written is the user's alone.
     void writesFollowLinksOnlyToFiles_data() {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("owner"); // of the file or link at the name: the user's when empty
         QTest::addColumn<bool>("followed");
-        QTest::newRow("plain file") << "plain file" << false;
-        QTest::newRow("link to a file") << "link to a file" << true;
-        QTest::newRow("relative link to a link to a file") << "link to a link" << true;
-        QTest::newRow("link to a pipe") << "pipe" << false;
-        QTest::newRow("link to a folder") << "folder" << false;
-        QTest::newRow("dangling link") << "dangling" << false;
-        QTest::newRow("link in a loop") << "loop" << false;
-        QTest::newRow("link to a device") << "device" << false;
+        QTest::newRow("plain file") << "plain file"
+                                    << "" << false;
+        QTest::newRow("link to a file") << "link to a file"
+                                        << "" << true;
+        QTest::newRow("relative link to a link to a file") << "link to a link"
+                                                           << "" << true;
+        QTest::newRow("link to a pipe") << "pipe"
+                                        << "" << false;
+        QTest::newRow("link to a folder") << "folder"
+                                          << "" << false;
+        QTest::newRow("dangling link") << "dangling"
+                                       << "" << false;
+        QTest::newRow("link in a loop") << "loop"
+                                        << "" << false;
+        QTest::newRow("link to a device") << "device"
+                                          << "" << false;
+        QTest::newRow("another user's file that others may write") << "plain file"
+                                                                   << "another user" << false;
+        QTest::newRow("another user's link to a file of the user's") << "link to a file"
+                                                                     << "another user" << false;
+        QTest::newRow("the folder owner's link to a file of the user's") << "link to a file"
+                                                                         << "the folder's owner" << true;
     }
     void writesFollowLinksOnlyToFiles() {
         QFETCH(QString, kind);
+        QFETCH(QString, owner);
         QFETCH(bool, followed);
         Home home;
         QVERIFY(!Launch());
@@ -763,17 +837,18 @@ private slots:
         QVERIFY(QDir().mkpath(elsewhere));
         const QString target = elsewhere + "/preferences";
         QVERIFY(QFile::remove(prefs));
+        const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
         if (kind == "plain file") {
             home.WritePreferences("1\n2\n");
-            QVERIFY(QFile::setPermissions(prefs, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                     QFile::ReadOther));
-        } else if (followed) {
+            // Another user's file is there only where others may write it.
+            QVERIFY(QFile::setPermissions(
+                prefs, owner.isEmpty() ? readable : readable | QFile::WriteGroup | QFile::WriteOther));
+        } else if (kind.startsWith("link to a")) {
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("1\n2\n");
             file.close();
-            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::ReadOther));
+            QVERIFY(file.setPermissions(readable));
             if (kind == "link to a file") {
                 QVERIFY(QFile::link(target, prefs));
             } else {
@@ -791,7 +866,19 @@ private slots:
                 QSKIP("no device can be made here");
             QVERIFY(QFile::link(target, prefs));
         }
+        if (!owner.isEmpty()) {
+            // A settings folder that others may write, where another user put the item; or, for the
+            // folder's owner, one that the user may write in another user's folder.
+            const QByteArray folder = QFile::encodeName(home.SettingsFolder());
+            if (::geteuid() != 0 ||
+                ::lchown(QFile::encodeName(prefs).constData(), kOtherUser, kOtherUser) != 0)
+                QSKIP("only root can be another user here");
+            QCOMPARE(::chmod(folder.constData(), 0777), 0);
+            if (owner == "the folder's owner")
+                QCOMPARE(::chown(folder.constData(), kOtherUser, kOtherUser), 0);
+        }
         const QString before = Kind(target);
+        const QByteArray targetBefore = before == "file" ? home.ReadFile(target) : QByteArray();
         const QStringList settingsBefore = Entries(home.SettingsFolder());
         const QStringList elsewhereBefore = Entries(elsewhere);
         WindowP().CheckBoxA3->setChecked(true);
@@ -808,11 +895,13 @@ private slots:
         QCOMPARE(Entries(elsewhere), elsewhereBefore);
         const QString written = followed ? target : prefs;
         QCOMPARE(Kind(written), QStringLiteral("file"));
+        QCOMPARE(Owner(written), ::geteuid());
         const QStringList lines = QString::fromUtf8(home.ReadFile(written)).split(u'\n');
         QCOMPARE(lines.size(), 14);
         QCOMPARE(lines[5], QStringLiteral("1"));
         if (kind == "plain file") {
-            QCOMPARE(Mode(prefs), 0644); // a file keeps its permissions
+            // The user's file keeps its permissions; another user's gives none.
+            QCOMPARE(Mode(prefs), owner.isEmpty() ? 0644 : 0600);
         } else if (followed) {
             QCOMPARE(Kind(prefs), QStringLiteral("link"));
             QCOMPARE(QFileInfo(prefs).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
@@ -820,6 +909,10 @@ private slots:
         } else {
             QCOMPARE(Mode(prefs), 0600);    // a new file, the user's alone
             QCOMPARE(Kind(target), before); // what the link led to is untouched
+            if (before == "file") {
+                QCOMPARE(home.ReadFile(target), targetBefore);
+                QCOMPARE(Mode(target), 0644);
+            }
             if (kind == "folder") QCOMPARE(Entries(target), QStringList());
         }
     }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -64,9 +65,10 @@ public:
     QString Path(const QString& relative = {}) const { return home_.Path("user/" + relative); }
     QString Settings() const { return Path("config/Trevindo"); }
 
-    // Starts the program as the user, on a file system without locks where asked, and with the
-    // offscreen display or none.
-    void Start(QProcess& copy, const Programs& programs, bool noLocks, bool display = true) const {
+    // Starts the program as the user, on a file system without locks where asked, with the offscreen
+    // display or none, and through the command `through` where one is given (root's, before the user's).
+    void Start(QProcess& copy, const Programs& programs, bool noLocks, bool display = true,
+               const QStringList& through = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (!display)
             for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -80,7 +82,11 @@ public:
         QStringList command = {"--reuid=" + QString::number(kUser), "--regid=" + QString::number(kUser),
                                "--clear-groups"};
         if (noLocks) command << programs.noLocks;
-        copy.start("setpriv", command << programs.program);
+        command << programs.program;
+        if (through.isEmpty())
+            copy.start("setpriv", command);
+        else
+            copy.start(through[0], through.mid(1) + QStringList{"setpriv"} + command);
         copy.waitForStarted();
     }
 
@@ -120,6 +126,14 @@ QStringList Said(QProcess& copy) {
     return QString::fromLocal8Bit(copy.readAllStandardError())
         .split('\n')
         .filter(QRegularExpression("^Trevindo: "));
+}
+
+// What a copy says at its start where other users may write its settings folder.
+QString OpenToOthers(const QString& folder, const QString& mode) {
+    return "Trevindo: the settings folder " + folder + " can be written by other users (mode " + mode +
+           "): they can change or remove its settings, and start a second copy beside this one; \"chmod "
+           "700 '" +
+           folder + "'\" keeps them out";
 }
 
 // The address of the socket name as ListeningSockets() lists it ("@" and the name).
@@ -297,6 +311,8 @@ private slots:
         for (QString& line : said)
             line = "Trevindo: " + line.replace("<folder>", settings)
                                       .replace("<pid>", QString::number(QCoreApplication::applicationPid()));
+        // A folder that others may write is said first.
+        if (mode == "0777") said.prepend(OpenToOthers(settings, mode));
         if (!writable)
             said << PreferencesNotSavedLine("The settings folder " + settings, "Permission denied");
         QCOMPARE(Said(first), said);
@@ -379,6 +395,94 @@ private slots:
             else
                 QVERIFY2(!said.filter(root).isEmpty(), qPrintable(said.join('\n')));
         }
+    }
+
+    // A launch that cannot reach a healthy running copy says what stands between them, rather than ask
+    // the user to end that copy: another user's socket bound to the name where the copy would listen
+    // (a read-only folder that has its lock file), another network namespace (a container or sandbox)
+    // that cannot see the copy's socket name, another user's socket put at ".socket" in a folder that
+    // others may write. Only a copy that is itself the trouble (stopped) is one to end. The launches run
+    // without a display: they show no box that waits.
+    void aLaunchSaysWhatStandsBetweenItAndItsCopy_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("mode"); // the settings folder's
+        QTest::addColumn<QString>("why");  // after "cannot reach it: ", or the whole of "does not answer"
+        QTest::newRow("the name bound by another user without listening")
+            << "bound name"
+            << "0555"
+            << "its socket name is held by a process of user root.||Switch to the running copy, or launch "
+               "Trevindo again once that process has let the name go.";
+        QTest::newRow("the launch in another network namespace")
+            << "network"
+            << "0555"
+            << "it runs in another network namespace (a container or sandbox with a network of its own), "
+               "where its socket name cannot be reached from here.||Switch to the running copy, or launch "
+               "Trevindo where it runs.";
+        QTest::newRow("another user's socket at .socket")
+            << "socket"
+            << "0777"
+            << "its socket <folder>/.socket was replaced by one of user root.||Switch to the running copy, "
+               "or "
+               "quit it and launch Trevindo again.";
+        QTest::newRow("a stopped copy") << "stopped"
+                                        << "0700"
+                                        << "";
+    }
+    void aLaunchSaysWhatStandsBetweenItAndItsCopy() {
+        QFETCH(QString, what);
+        QFETCH(QString, mode);
+        QFETCH(QString, why);
+        UserHome home;
+        const QString settings = home.Settings();
+        QVERIFY(FirstRun(home, *programs_));
+        std::vector<int> taken;
+        const auto closing = qScopeGuard([&taken] {
+            for (int fd : taken)
+                ::close(fd);
+        });
+        if (what == "bound name") {
+            taken.push_back(TakeName(LockName(settings, kUser), false));
+            QVERIFY(taken.back() >= 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(settings).constData(), mode.toUInt(nullptr, 8)), 0);
+        ChildProcess first, later;
+        home.Start(first, *programs_, false);
+        QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
+        const QString socket = SingleInstance::SocketPathIn(settings);
+        if (what == "socket") {
+            // Another user removes the copy's socket and puts one of their own in its place.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), kWaitMs);
+            QVERIFY(QFile::remove(socket));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            taken.push_back(fd);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(socket);
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            QCOMPARE(::listen(fd, 4), 0);
+        } else if (what == "stopped") {
+            QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+            QVERIFY(Stopped(first.processId(), kWaitMs));
+        }
+        const QStringList network = {"unshare", "--net"};
+        home.Start(later, *programs_, false, false, what == "network" ? network : QStringList());
+        QVERIFY(later.waitForFinished(kWaitMs));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromLocal8Bit(later.readAllStandardError()).trimmed();
+        QCOMPARE(later.exitCode(), 1);
+        const QString copy = QString::number(first.processId());
+        const QString expected = why.isEmpty()
+                                     ? "Trevindo is already running with the settings folder " + settings +
+                                           " but does not answer.\n\nEnd that copy (process " + copy +
+                                           "), or wait until it answers, and launch Trevindo again."
+                                     : "Trevindo is already running with the settings folder " + settings +
+                                           " (process " + copy + "), but this launch cannot reach it: " +
+                                           QString(why).replace("<folder>", settings).replace("||", "\n\n");
+        QCOMPARE(said, expected);
+        if (what == "stopped") ::kill(pid_t(first.processId()), SIGCONT);
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(Terminated(first), mode == "0555" ? 1 : 0);
     }
 
     // Only a regular file of the user's with that one name is the lock file: anything else standing at
@@ -466,9 +570,10 @@ private slots:
         QVERIFY2(why.isEmpty(), why.constData());
         QVERIFY(ListeningSockets().contains(LockName(settings, kUser))); // the lock by name
         QCOMPARE(Terminated(first), 0);
-        QCOMPARE(Said(first), othersFile
-                                  ? QStringList{"Trevindo: the lock file " + lock + " is a file of user root"}
-                                  : QStringList());
+        QStringList said;
+        if (mode == "0777") said << OpenToOthers(settings, mode);
+        if (othersFile) said << "Trevindo: the lock file " + lock + " is a file of user root";
+        QCOMPARE(Said(first), said);
         QCOMPARE(Standing(lock), before);
         QCOMPARE(Standing(target), targetBefore);
         if (what == "file" || what == "hard link") QVERIFY(Unlocked(lock));

@@ -163,8 +163,9 @@ private slots:
             launch.start(QCoreApplication::applicationFilePath(), {"--launch", "1000"});
             QVERIFY(launch.waitForStarted());
         }
+        // Each waits for the copy to hang up at its quit's end, without asking again.
         for (QProcess& launch : launches)
-            QVERIFY2(Sleeping(launch.processId(), kWaitMs), launch.readAllStandardError().constData());
+            QVERIFY2(Polling(launch.processId(), kWaitMs), launch.readAllStandardError().constData());
         QTest::qWait(3000); // three times their limit
         for (QProcess& launch : launches)
             QVERIFY2(launch.state() == QProcess::Running, launch.readAllStandardError().constData());
@@ -196,6 +197,65 @@ private slots:
         running.terminate();
         QVERIFY(running.waitForFinished(kWaitMs));
         QCOMPARE(running.exitCode(), signal ? 0 : 1); // its preferences frozen too
+    }
+
+    // A launch that meets a quit that the user's answer holds (File > Quit's box about the preferences,
+    // with another window over the box) brings that box to the front, and says once on its standard
+    // error, after a few seconds, which copy it waits for and why; meanwhile it waits for that copy's
+    // end without asking again. Once the box is answered, the copy ends and the launch starts in its
+    // place.
+    void aLaunchBehindABoxSaysWhatItWaitsFor() {
+        Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
+        QVERIFY(!Launch());
+        Quit();
+        QVERIFY(QFile::setPermissions(home.PreferencesFile(), QFile::ReadOwner));
+        ChildProcess quitting, launch;
+        StartAsAUser(quitting, QCoreApplication::applicationFilePath(),
+                     {"--quit", "File > Quit", "unanswered", "covered"});
+        QTRY_VERIFY_WITH_TIMEOUT(LoggedLines(home).contains("active QWidget") ||
+                                     quitting.state() == QProcess::NotRunning,
+                                 kWaitMs);
+        QVERIFY2(quitting.state() == QProcess::Running, quitting.readAllStandardError().constData());
+        QCOMPARE(LoggedLines(home).filter("box up").size(), 1);
+        QCOMPARE(LoggedLines(home).last(), QString("active QWidget")); // the window over the box
+
+        launch.start(QCoreApplication::applicationFilePath(), {"--launch", "1000"});
+        QVERIFY(launch.waitForStarted());
+        const QString line =
+            "Trevindo: this launch waits for the copy of Trevindo that is quitting (process " +
+            QString::number(quitting.processId()) +
+            ") to end, then starts: its quit waits for an answer in its box, which is now in "
+            "front.";
+        QString said;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += QString::fromLocal8Bit(launch.readAllStandardError())).contains(line) ||
+                launch.state() == QProcess::NotRunning,
+            kWaitMs);
+        QCOMPARE(said.split('\n', Qt::SkipEmptyParts), QStringList{line});
+        QCOMPARE(LoggedLines(home).last(), QString("active QMessageBox"));
+        // It waits for the copy itself: it gives up the processor once, not at every try of a wait
+        // that asks again.
+        QVERIFY(Polling(launch.processId(), kWaitMs));
+        const qint64 switches = VoluntarySwitches(launch.processId());
+        QTest::qWait(2000);
+        QVERIFY2(VoluntarySwitches(launch.processId()) - switches <= 2,
+                 qPrintable(QString::number(VoluntarySwitches(launch.processId()) - switches)));
+        QCOMPARE(launch.state(), QProcess::Running);
+
+        // The box answered, the quit ends, and the launch starts in its place.
+        QFile(home.Path(kInstanceLog) + ".answer").open(QIODevice::WriteOnly);
+        QVERIFY(quitting.waitForFinished(kWaitMs));
+        QCOMPARE(quitting.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quitting.exitCode(), 1);
+        QVERIFY2(CatchesSignal(launch.processId(), QCoreApplication::applicationFilePath(), SIGTERM, kWaitMs),
+                 launch.readAllStandardError().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(Locked(home.SettingsFolder()), kWaitMs);
+        launch.terminate();
+        QVERIFY(launch.waitForFinished(kWaitMs));
+        QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromLocal8Bit(launch.readAllStandardError()).split('\n').filter("waits"),
+                 QStringList());
     }
 
     // A quit while a deletion's confirmation asks (SIGTERM or SIGHUP, as when the session ends, SIGINT, or a

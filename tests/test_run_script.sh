@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks how scripts/run.sh starts the program: without a desktop session it explains what is needed
-# and how to use a virtual display, exits non-zero and starts nothing; with one it starts the program
+# and how to use a virtual display (and look at it from a second shell), exits non-zero and starts nothing; with one it starts the program
 # with the given arguments, having built only the program's own target (not the tests and benchmarks
 # that a newcomer would otherwise wait for). The script is run in a copy of the tree whose build step
 # and program are stubs that log, so nothing is built or shown.
@@ -41,6 +41,17 @@ for c in "${cases[@]}"; do
     grep -q 'started' <<<"$log" && fail "$name: the program was started"
     grep -qi 'desktop session' <<<"$out" || fail "$name: no word of a desktop session: $out"
     grep -q 'xvfb-run' <<<"$out" || fail "$name: no word of xvfb-run: $out"
+    # xvfb-run turns on X authorization: the second shell that looks at the virtual display can only
+    # open it with the cookie, so the advice keeps it in a named file and hands that file to both.
+    auth=$(sed -nE 's/.*xvfb-run .*(-f |--auth-file=)([^ ]+).*/\2/p' <<<"$out" | head -n 1)
+    if [ -z "$auth" ]; then
+      fail "$name: xvfb-run is not told where to keep its cookie: $out"
+    else
+      for tool in xwd x11vnc; do
+        grep -F "$tool" <<<"$out" | grep -qF "XAUTHORITY=$auth" ||
+          fail "$name: $tool is not handed the cookie in $auth: $out"
+      done
+    fi
   else
     [ "$status" -eq 0 ] || fail "$name: exit status $status: $out"
     grep -qx 'build Trevindo' <<<"$log" || fail "$name: not only the program's target was built: $log"

@@ -3,6 +3,7 @@
 
 #include "TestKit.h"
 
+#include "DisplayServers.h"
 #include "InstanceKit.h"
 #include "InstancePeers.h"
 #include "InstanceRuns.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <cstring>
@@ -41,16 +43,6 @@ using namespace InstanceKit;
 
 namespace {
 
-// A display number where no X server listens: neither its socket file nor its name outside the file
-// system is there.
-int UnusedDisplay() {
-    const QStringList listening = ListeningSockets();
-    for (int number = 700;; ++number) {
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (!QFileInfo::exists(socket) && !listening.contains('@' + socket)) return number;
-    }
-}
-
 // What stands at a path: each entry of the folder (hidden ones included) and its content, or the
 // content of a file in the folder's place under the empty name; nothing where nothing is.
 QMap<QString, QByteArray> Standing(const QString& path) {
@@ -64,6 +56,28 @@ QMap<QString, QByteArray> Standing(const QString& path) {
          QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         standing.insert(name, read(path + '/' + name));
     return standing;
+}
+
+// The environment of a launch whose display is the X display of that number, and no other.
+QProcessEnvironment WithDisplay(int display) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    environment.insert("DISPLAY", ':' + QString::number(display));
+    return environment;
+}
+
+// A run of the program that made the settings and the lock file, and has ended.
+bool EarlierRun(const Home& home) {
+    ChildProcess earlier;
+    earlier.start(kProgram, {});
+    return QTest::qWaitFor([&home] { return QFile::exists(home.PreferencesFile()); }, kWaitMs) &&
+           (earlier.terminate(), earlier.waitForFinished(kWaitMs)) && earlier.exitCode() == 0 &&
+           QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder()));
+}
+
+QStringList SaidBy(QProcess& process) {
+    return QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -207,18 +221,21 @@ private slots:
 
     // Without a display to show the window on (none set, or one where no server listens) the program
     // says so in one line on its standard error, with how to run it on a virtual display, and ends with
-    // status 1, leaving the settings folder as it found it: a fresh home gets none. Where the user
+    // status 1, leaving the settings folder as it found it: a fresh home gets none, and the lock file of
+    // an earlier run stays. Where the user
     // forced a platform that fails, Qt's own words say so instead, again with status 1. Without a
     // display a launch still hands over to a running copy (status 0), and one that cannot start says
     // why on its standard error alone.
     void withoutADisplayItSaysSoAndLeavesNothing_data() {
         QTest::addColumn<QString>("display"); // "none", "unanswered", or "forced": QT_QPA_PLATFORM=xcb
-        QTest::addColumn<QString>("home"); // "fresh", "first run", "copy runs", "settings folder is a file"
+        // "fresh", "first run", "earlier run", "copy runs", "settings folder is a file"
+        QTest::addColumn<QString>("home");
         const std::pair<const char*, const char*> displays[] = {
             {"none", "no display"}, {"unanswered", "a display where no server listens"}};
         const std::pair<const char*, const char*> homes[] = {
             {"fresh", "a fresh home"},
             {"first run", "the settings of a first run"},
+            {"earlier run", "the settings and lock file of an earlier run"},
             {"copy runs", "a copy running"},
             {"settings folder is a file", "no settings folder to be had"}};
         for (const auto& [display, displayName] : displays)
@@ -236,6 +253,8 @@ private slots:
         if (home == "first run") {
             QVERIFY(!Launch());
             Quit();
+        } else if (home == "earlier run") {
+            QVERIFY(EarlierRun(place));
         } else if (home == "copy runs") {
             running.start(kProgram, {}); // offscreen, as the test
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(place.PreferencesFile()), kWaitMs); // up and running
@@ -287,6 +306,99 @@ private slots:
         }
         QCOMPARE(Standing(settings), before);
         if (home == "fresh") QVERIFY(!QFileInfo::exists(settings));
+    }
+
+    // A display server that takes the connection and never replies (stopped, hung, a forwarded display
+    // whose far end sleeps) would hold the start for ever. Without a signal the program says, after its
+    // own limit, which display does not answer, and ends with status 1; a quit signal meanwhile (Ctrl+C,
+    // the session's end) ends it at once, by that signal, with one line. Either way nothing that the
+    // launch made stays in the settings folder.
+    void aDisplayThatNeverAnswers_data() {
+        QTest::addColumn<int>("signal"); // 0: none
+        QTest::addColumn<QString>("home");
+        QTest::newRow("no signal, a fresh home") << 0 << "fresh";
+        QTest::newRow("no signal, the settings and lock file of an earlier run") << 0 << "earlier run";
+        QTest::newRow("SIGINT, a fresh home") << int(SIGINT) << "fresh";
+        QTest::newRow("SIGTERM, the settings and lock file of an earlier run")
+            << int(SIGTERM) << "earlier run";
+        QTest::newRow("SIGHUP, a fresh home") << int(SIGHUP) << "fresh";
+    }
+    void aDisplayThatNeverAnswers() {
+        QFETCH(int, signal);
+        QFETCH(QString, home);
+        Home place;
+        const QString settings = place.SettingsFolder();
+        if (home == "earlier run") QVERIFY(EarlierRun(place));
+        const QMap<QString, QByteArray> before = Standing(settings);
+        const int display = UnusedDisplay();
+        const Server silent(UnixAddress(XName(display), true), Serve::Accept, {});
+        QVERIFY(silent.Bound());
+        ChildProcess launch;
+        launch.setProcessEnvironment(WithDisplay(display));
+        launch.start(kProgram, {});
+        // Its platform has sent its opening, and waits for the reply.
+        QTRY_VERIFY_WITH_TIMEOUT(silent.Received().size() == 12 || launch.state() == QProcess::NotRunning,
+                                 kWaitMs);
+        QCOMPARE(launch.state(), QProcess::Running);
+        if (signal) QCOMPARE(::kill(pid_t(launch.processId()), signal), 0);
+        QVERIFY(launch.waitForFinished(kWaitMs));
+        if (signal) {
+            QCOMPARE(launch.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(launch.exitCode(), signal);
+            const QString name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+            QCOMPARE(SaidBy(launch), QStringList{"Trevindo: " + name +
+                                                 " came before the window could be shown: it ends "
+                                                 "without starting."});
+        } else {
+            QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(launch.exitCode(), 1);
+            QCOMPARE(
+                SaidBy(launch),
+                QStringList{QStringLiteral("Trevindo: the display at DISPLAY=:%1 does not answer: its server "
+                                           "took the connection but has not replied within 5 seconds (it "
+                                           "may be stopped or hung), so the window cannot be shown there.")
+                                .arg(display)});
+        }
+        QCOMPARE(Standing(settings), before);
+    }
+
+    // Where a display answers but the platform still cannot start (a library of its plugin does not
+    // load, the most common way for a Qt program to fail on Linux; the display refuses the program),
+    // Qt's own words say why, not that there is no display: status 1, and nothing left behind.
+    void aPlatformThatFailsWhereADisplayAnswersSaysWhy_data() {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a library of the platform plugin does not load") << "library";
+        QTest::newRow("the display refuses the program") << "refused";
+    }
+    void aPlatformThatFailsWhereADisplayAnswersSaysWhy() {
+        QFETCH(QString, why);
+        Home place;
+        const int display = UnusedDisplay();
+        const Server answering(UnixAddress(XName(display), true), Serve::Reply, kXReply);
+        QVERIFY(answering.Bound());
+        QProcessEnvironment environment = WithDisplay(display);
+        // A file that is no library in place of the one that the plugin needs: the plugin is found, and
+        // does not load.
+        const QTemporaryDir libraries;
+        if (why == "library") {
+            QFile library(libraries.filePath("libQt6XcbQpa.so.6"));
+            QVERIFY(library.open(QIODevice::WriteOnly));
+            environment.insert("LD_LIBRARY_PATH", libraries.path());
+        }
+        QProcess launch;
+        launch.setProcessEnvironment(environment);
+        launch.start(kProgram, {});
+        QVERIFY(launch.waitForFinished(kWaitMs));
+        QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launch.exitCode(), 1);
+        const QStringList said = SaidBy(launch);
+        QCOMPARE(said.filter("Could not load the Qt platform plugin \"xcb\"").size(), 1);
+        QCOMPARE(said.filter("could not connect to display :" + QString::number(display)).size(),
+                 why == "refused" ? 1 : 0);
+        QCOMPARE(said.filter("no Qt platform plugin could be initialized").size(), 1);
+        QVERIFY2(said.filter(QRegularExpression("no display|does not answer")).isEmpty(),
+                 qPrintable(said.join('\n')));
+        QVERIFY(!QFileInfo::exists(place.SettingsFolder()));
     }
 
     // Qt's warnings while it makes its platform are held back only until it has made one: where the

@@ -12,11 +12,63 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
 // Where a run stands, in its fixed order.
-enum class Stage { Urls, Apps, Labels, Folders, Applications, System2, System1, Chime, Front };
+enum class Stage {
+    Urls,
+    Apps,
+    Labels,
+    Folders,
+    Applications,
+    System2,
+    System1,
+    Chime,
+    Front,
+    Count // not a stage: how many there are
+};
+
+// What each stage works on: a list of the plan, a page reader of the plan, or neither (the chime and
+// the program back to the front), and its name in the line that says what a quit left undone.
+struct StageInfo {
+    Stage stage;
+    const char* name;
+    RunList RunPlan::*list;
+    PageReader RunPlan::*page;
+};
+
+constexpr StageInfo kStages[] = {
+    {Stage::Urls, "URLs list", &RunPlan::urls, nullptr},
+    {Stage::Apps, "Apps page", nullptr, &RunPlan::apps},
+    {Stage::Labels, "Labels list", &RunPlan::labels, nullptr},
+    {Stage::Folders, "Open list", &RunPlan::folders, nullptr},
+    {Stage::Applications, "Launch list", &RunPlan::applications, nullptr},
+    {Stage::System2, "System2 page", nullptr, &RunPlan::system2},
+    {Stage::System1, "System1 page", nullptr, &RunPlan::system1},
+    {Stage::Chime, nullptr, nullptr, nullptr},
+    {Stage::Front, nullptr, nullptr, nullptr},
+};
+
+// The table is read by stage: one entry per stage, each in its stage's place, and a name for exactly
+// the stages that go through a list or a page, which work on one of the two.
+static_assert(std::size(kStages) == std::size_t(Stage::Count), "one entry per stage");
+constexpr bool StagesInOrder() {
+    for (int s = 0; s < int(Stage::Count); ++s) {
+        const StageInfo& info = kStages[s];
+        const bool works = info.list != nullptr || info.page != nullptr;
+        if (info.stage != Stage(s) || (info.list != nullptr && info.page != nullptr) ||
+            works != (info.name != nullptr))
+            return false;
+    }
+    return true;
+}
+static_assert(StagesInOrder(), "each stage's entry in its place, named if it works on a list or page");
+
+constexpr const StageInfo& Info(Stage stage) {
+    return kStages[int(stage)];
+}
 
 // Thrown before a task once the quit has begun: the run goes no further.
 struct QuitBegun {};
@@ -79,16 +131,8 @@ private:
     }
 
     const RunList& List(Stage stage) const {
-        switch (stage) {
-        case Stage::Urls:
-            return plan_.urls;
-        case Stage::Labels:
-            return plan_.labels;
-        case Stage::Folders:
-            return plan_.folders;
-        default:
-            return plan_.applications;
-        }
+        Q_ASSERT(Info(stage).list);
+        return plan_.*Info(stage).list;
     }
 
     // Only ticked rows with a path or address are acted on, and, except on the URLs list, only those
@@ -117,7 +161,8 @@ private:
     }
 
     const PageReader& Reader(Stage stage) const {
-        return stage == Stage::Apps ? plan_.apps : stage == Stage::System2 ? plan_.system2 : plan_.system1;
+        Q_ASSERT(Info(stage).page);
+        return plan_.*Info(stage).page;
     }
 
     void Page(Stage stage) {
@@ -139,41 +184,27 @@ private:
     // pages and chime that the run would still have acted on, counted from the lists and pages as
     // they stand now. Bringing the program to the front is no task of the user's, and is not named.
     void SayLeftUndone() const {
-        // By Stage, up to the System1 page.
-        static const char* const kNames[] = {"URLs list",   "Apps page",    "Labels list", "Open list",
-                                             "Launch list", "System2 page", "System1 page"};
         QStringList undone;
         bool plural = false;
-        for (int s = int(stage_); s <= int(Stage::Chime); ++s) {
+        for (int s = int(stage_); s < int(Stage::Count); ++s) {
             const Stage stage = Stage(s);
-            const QString name = QString::fromLatin1(s < int(Stage::Chime) ? kNames[s] : "");
+            const StageInfo& info = Info(stage);
+            const QLatin1String name(info.name);
             const int from = stage == stage_ ? next_ : 0;
-            switch (stage) {
-            case Stage::Urls:
-            case Stage::Labels:
-            case Stage::Folders:
-            case Stage::Applications: {
+            if (info.list) {
                 int rows = 0;
                 for (int row = from; row < List(stage).list->ListCount(); ++row)
                     rows += Qualifies(stage, row);
                 if (rows == 1) undone << QStringLiteral("1 row of the %1").arg(name);
                 if (rows > 1) undone << QStringLiteral("%1 rows of the %2").arg(rows).arg(name);
                 plural = plural || rows > 1;
-                break;
-            }
-            case Stage::Apps:
-            case Stage::System2:
-            case Stage::System1:
+            } else if (info.page) {
                 if (from > 0)
                     undone << QStringLiteral("the rest of the %1").arg(name);
                 else if (!Reader(stage)().isEmpty())
                     undone << QStringLiteral("the %1").arg(name);
-                break;
-            case Stage::Chime:
-                if (ChimeAsked()) undone << QStringLiteral("the chime");
-                break;
-            case Stage::Front:
-                break;
+            } else if (stage == Stage::Chime && ChimeAsked()) {
+                undone << QStringLiteral("the chime");
             }
         }
         if (undone.isEmpty()) return;

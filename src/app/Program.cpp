@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/PlatformStart.h"
 #include "app/Startup.h"
 #include "core/App.h"
 #include "core/BuildSettings.h"
@@ -8,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramSelf.h"
 #include "platform/QuitSignals.h"
+#include "platform/QuitState.h"
 #include "platform/SingleInstance.h"
 #include "resources/Pictures.h"
 #include "windows/main/Window1.h"
@@ -15,7 +17,6 @@
 #include "windows/preferences/WindowP.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QTimer>
@@ -23,11 +24,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -56,107 +54,69 @@ protected:
     }
 };
 
-// Qt makes its platform with the application object. Where it finds no display (none set, or none
-// that answers where one is set), Qt says that no platform plugin could be initialised, advises
-// reinstalling, and aborts with a core dump, the one-instance files left behind. While one of these
-// lives, Qt's messages are held back: a construction that succeeds hands them on, and a platform that
-// fails (Qt's fatal message) ends the program with status 1, the claim withdrawn first. The program then
-// says that there is no display and how to run it on a virtual one; where the user forced a platform
-// (QT_QPA_PLATFORM), Qt's own words, which name it, say more. Letting Qt try costs nothing where a
-// display answers, where a connection of our own to find out first would slow every start.
-class PlatformFailure {
-public:
-    // `claim` is withdrawn on failure where there is one. Without `program` (argv[0]) the failure
-    // adds nothing to what was said before.
-    PlatformFailure(SingleInstance* claim, const char* program) {
-        std::lock_guard lock(gMutex);
-        gClaim = claim;
-        gProgram = program;
-        gPrevious = qInstallMessageHandler(HoldOrFail);
-        gCatching = true;
-    }
-    ~PlatformFailure() { Done(); }
-    PlatformFailure(const PlatformFailure&) = delete;
-    PlatformFailure& operator=(const PlatformFailure&) = delete;
-
-    // The application object is made: Qt's messages go where they went before, those held first.
-    void Done() {
-        std::vector<Held> held;
-        {
-            std::lock_guard lock(gMutex);
-            if (!gCatching) return;
-            gCatching = false;
-            qInstallMessageHandler(gPrevious);
-            held.swap(gHeld);
-        }
-        for (const Held& message : held)
-            qt_message_output(message.type, message.Context(), message.text);
-    }
-
-private:
-    struct Held {
-        QtMsgType type;
-        QByteArray file, function, category;
-        int line;
-        QString text;
-        QMessageLogContext Context() const {
-            return QMessageLogContext(file.constData(), line, function.constData(), category.constData());
-        }
-    };
-
-    static void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        std::lock_guard lock(gMutex);
-        if (type != QtFatalMsg) {
-            gHeld.push_back({type, context.file, context.function, context.category, context.line, text});
-            return;
-        }
-        if (gProgram && !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            for (const Held& message : gHeld)
-                std::fprintf(stderr, "%s\n",
-                             qPrintable(qFormatLogMessage(message.type, message.Context(), message.text)));
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-        } else if (gProgram) {
-            std::fprintf(stderr, "%s\n", qPrintable(NoDisplay(gProgram)));
-        }
-        if (gClaim) gClaim->Withdraw();
-        std::fflush(stderr);
-        ::_exit(1);
-    }
-
-    static QString NoDisplay(const char* program) {
-        QStringList set;
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-            if (!qEnvironmentVariableIsEmpty(name))
-                set << QStringLiteral("%1=%2").arg(QLatin1String(name), qEnvironmentVariable(name));
-        return QStringLiteral("%1: there is no display to show the window on (%2). To run it on a virtual "
-                              "display, start it through xvfb-run (package xvfb): xvfb-run -a %3")
-            .arg(QCoreApplication::applicationName(),
-                 set.isEmpty() ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
-                               : QStringLiteral("none answers at ") + set.join(QStringLiteral(" or ")),
-                 QFile::decodeName(program));
-    }
-
-    static inline std::mutex gMutex; // Qt's messages may come from any thread
-    static inline std::vector<Held> gHeld;
-    static inline QtMessageHandler gPrevious = nullptr;
-    static inline bool gCatching = false;
-    static inline SingleInstance* gClaim = nullptr;
-    static inline const char* gProgram = nullptr;
-};
-
 // Says why the program cannot start, on its standard error and in a message box: started from a
 // desktop menu, nobody sees the former. Without a display that answers, the former is all there is.
 void Complain(const QString& text, int& argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     std::optional<QApplication> application;
     if (!QCoreApplication::instance()) {
-        PlatformFailure failure(nullptr, nullptr);
+        PlatformStart platform(nullptr, nullptr, nullptr);
         application.emplace(argc, argv);
     }
     MessageBox::Show(text);
 }
 
 int gHandOverWaitMs = 5000;
+
+// A launch that waits on a copy's quit says, once, which copy and why; the wait itself says nothing.
+void SayWaitingForTheQuit(const SingleInstance::Quitting& copy) {
+    const QString name = QCoreApplication::applicationName();
+    std::fprintf(
+        stderr, "%s\n",
+        qPrintable(QStringLiteral("%1: this launch waits for the copy of %1 that is quitting%2 to end, "
+                                  "then starts: %3.")
+                       .arg(name, copy.pid > 0 ? QStringLiteral(" (process %1)").arg(copy.pid) : QString(),
+                            copy.box ? QStringLiteral("its quit waits for an answer in its box, which "
+                                                      "is now in front")
+                                     : QStringLiteral("it is finishing what it was doing"))));
+    std::fflush(stderr);
+}
+
+// Why a launch could not reach the copy that holds the lock. "End that copy" only where the copy
+// itself is the trouble (stopped, or hung); a healthy copy that something else stands in front of is
+// no copy to end: the launch says what stands there.
+QString Unreachable(const SingleInstance& instance) {
+    const QString name = QCoreApplication::applicationName();
+    const std::optional<LockHolder> holder = instance.Holder();
+    const QString process =
+        holder && holder->pid > 0 ? QStringLiteral(" (process %1)").arg(holder->pid) : QString();
+    const auto cannotReach = [&](const QString& why, const QString& remedy) {
+        return QStringLiteral("%1 is already running with the settings folder %2%3, but this launch cannot "
+                              "reach it: %4.\n\n%5")
+            .arg(name, instance.Folder(), process, why, remedy);
+    };
+    if (const std::optional<LockHolder> blocker = instance.NameHeldBy())
+        return cannotReach(QStringLiteral("its socket name is held by %1").arg(blocker->Describe()),
+                           QStringLiteral("Switch to the running copy, or launch %1 again once that process "
+                                          "has let the name go.")
+                               .arg(name));
+    if (const std::optional<LockHolder> socket = instance.SocketHeldBy())
+        return cannotReach(
+            QStringLiteral("its socket %1 was replaced by one of user %2")
+                .arg(instance.SocketPath(), LockHolders::UserName(*socket->user)),
+            QStringLiteral("Switch to the running copy, or quit it and launch %1 again.").arg(name));
+    if (holder && LockHolders::InAnotherNetwork(holder->pid))
+        return cannotReach(
+            QStringLiteral("it runs in another network namespace (a container or sandbox with "
+                           "a network of its own), where its socket name cannot be reached "
+                           "from here"),
+            QStringLiteral("Switch to the running copy, or launch %1 where it runs.").arg(name));
+    return QStringLiteral("%1 is already running with the settings folder %2 but does not answer.\n\n"
+                          "End %3, or wait until it answers, and launch %1 again.")
+        .arg(name, instance.Folder(),
+             holder && holder->pid > 0 ? QStringLiteral("that copy (process %1)").arg(holder->pid)
+                                       : QStringLiteral("that copy"));
+}
 
 // SIGTERM, SIGHUP and SIGINT quit as the user's Quit does: the main window's close handler writes the
 // preferences and quits, whether the main window shows or the Preferences window stands in its place.
@@ -204,6 +164,11 @@ void SetHandOverWait(int milliseconds) {
 }
 
 void BringToFront() {
+    // Once the quit has begun, only what holds it comes forward: a box that waits for the user's answer.
+    if (QuitState::Begun()) {
+        if (QWidget* box = QApplication::activeModalWidget()) ProgramSelf::BringBack(box, true);
+        return;
+    }
     // The window that stands in front comes last and is the one activated: the main window or the
     // Preferences window in its place, the About window over it, an editor over everything (it is
     // modal).
@@ -230,7 +195,8 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     // overlaps everything up to the database's first use.
     // One copy per settings folder: the lock is on it.
     SingleInstance instance(SettingsDatabase::DefaultFolder());
-    switch (instance.ClaimOrHandOver(gHandOverWaitMs)) {
+    instance.SetQuitHeldByBox(&MessageBox::Waiting);
+    switch (instance.ClaimOrHandOver(gHandOverWaitMs, &SayWaitingForTheQuit)) {
     case SingleInstance::Outcome::Claimed:
         // What it met on the way (a lock held by another user, none to be had), for whoever reads.
         for (const QString& note : instance.Notes())
@@ -239,32 +205,9 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
         break;
     case SingleInstance::Outcome::HandedOver:
         return 0;
-    case SingleInstance::Outcome::Unreachable: {
-        const QString name = QCoreApplication::applicationName();
-        const std::optional<LockHolder> holder = instance.Holder();
-        const QString copy = holder && holder->pid > 0
-                                 ? QStringLiteral("that copy (process %1)").arg(holder->pid)
-                                 : QStringLiteral("that copy");
-        // A copy that cannot be reached because another user took its socket name is no copy to end:
-        // it is healthy, and the launch says who stands in the way.
-        if (const std::optional<LockHolder> blocker = instance.NameHeldBy())
-            Complain(
-                QStringLiteral("%1 is already running with the settings folder %2%3, but this launch cannot "
-                               "reach it: its socket name is held by %4.\n\nSwitch to the running copy, "
-                               "or launch %1 again once that process has let the name go.")
-                    .arg(name, instance.Folder(),
-                         holder && holder->pid > 0 ? QStringLiteral(" (process %1)").arg(holder->pid)
-                                                   : QString(),
-                         blocker->Describe()),
-                argc, argv);
-        else
-            Complain(
-                QStringLiteral("%1 is already running with the settings folder %2 but does not answer.\n\n"
-                               "End %3, or wait until it answers, and launch %1 again.")
-                    .arg(name, instance.Folder(), copy),
-                argc, argv);
+    case SingleInstance::Outcome::Unreachable:
+        Complain(Unreachable(instance), argc, argv);
         return 1;
-    }
     case SingleInstance::Outcome::Failed:
         Complain(
             QStringLiteral("%1 cannot start: %2.").arg(QCoreApplication::applicationName(), instance.Error()),
@@ -277,9 +220,9 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     SignalsAtStartup signalsAtStartup;
     Startup::OpenDatabaseEarly();
 
-    PlatformFailure platformFailure(&instance, argv[0]);
+    PlatformStart platform(&instance, &quitSignals, argv[0]);
     QApplication application(argc, argv);
-    platformFailure.Done();
+    platform.Done();
     instance.Answer();
     QObject::connect(&instance, &SingleInstance::Activated, &application, &BringToFront);
     QObject::connect(&quitSignals, &QuitSignals::Received, &application,

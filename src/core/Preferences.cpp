@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool IsOn(const QString& line) {
     return Val(line) == 1.0;
@@ -32,9 +37,24 @@ std::optional<QStringList> ReadPreferenceLines(const QString& path) {
     // would fill the memory, so only a regular file of a bounded size is read.
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kPreferencesLimit) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.read(kPreferencesLimit + 1);
+    // Never waiting: another user's file (in a folder that others may write) may carry a lease, which
+    // would hold a plain open for as long as the system lets its holder take to give it up. A file that
+    // cannot be opened at once is one that cannot be read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt; // changed since
+    QByteArray bytes(kPreferencesLimit + 1, '\0');
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t taken = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (taken < 0 && errno == EINTR) continue;
+        if (taken < 0) return std::nullopt;
+        if (taken == 0) break;
+        got += taken;
+    }
+    bytes.truncate(got);
     if (bytes.size() > kPreferencesLimit) return std::nullopt; // it grew since
     QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');

@@ -172,4 +172,12 @@ std::optional<LockHolder> OfSocketName(const QByteArray& name) {
 #endif
 }
 
+bool InAnotherNetwork(qint64 pid) {
+    // Each namespace is a file of its own in the namespace file system: the same one, the same file.
+    struct stat mine, theirs;
+    return pid > 0 && ::stat("/proc/self/ns/net", &mine) == 0 &&
+           ::stat(QByteArray("/proc/" + QByteArray::number(pid) + "/ns/net").constData(), &theirs) == 0 &&
+           (mine.st_dev != theirs.st_dev || mine.st_ino != theirs.st_ino);
+}
+
 } // namespace LockHolders

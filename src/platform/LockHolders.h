@@ -32,4 +32,7 @@ LockHolder OfPeer(int fd);
 // The holder of the socket bound to the name outside the file system (the name without its leading
 // zero byte), listening or not; nothing when the system does not say.
 std::optional<LockHolder> OfSocketName(const QByteArray& name);
+// Whether the process is known to run in another network namespace than this one (a container or a
+// sandbox with a network of its own), where socket names outside the file system are others.
+bool InAnotherNetwork(qint64 pid);
 } // namespace LockHolders

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -20,6 +21,8 @@ std::function<void(const DialogText&)>& watcher() {
 }
 
 bool gAnsweringNoMore = false;
+// Boxes on screen, for any thread to ask (the one-instance socket's, whether a box holds the quit).
+std::atomic<int> gWaiting{0};
 
 // A box on screen, waiting in its own event loop, and what it says.
 struct OpenBox {
@@ -36,7 +39,9 @@ QList<OpenBox>& openBoxes() {
 void Wait(QMessageBox& box, const DialogText& text, bool message) {
     openBoxes().append({&box, text, message});
     if (watcher()) QTimer::singleShot(0, &box, [text] { watcher()(text); });
+    ++gWaiting;
     box.exec();
+    --gWaiting;
     openBoxes().removeIf([&box](const OpenBox& open) { return open.box == &box; });
 }
 
@@ -74,6 +79,10 @@ void SetHandler(Handler h) {
 
 void SetWatcher(std::function<void(const DialogText&)> w) {
     watcher() = std::move(w);
+}
+
+bool Waiting() {
+    return gWaiting > 0;
 }
 
 void AnswerNoMore() {

@@ -28,6 +28,9 @@ QString Ask(const QString& message, const QString& explanation, const QString& d
 // a later Ask gives the safe answer at once.
 void AnswerNoMore();
 
+// Whether a box is on screen waiting for the user's answer; safe on any thread.
+bool Waiting();
+
 // Test seams. While a handler is set, no window is shown; the handler sees each box and returns the
 // caption of the button to choose ("" chooses the default).
 using Handler = std::function<QString(const DialogText&)>;

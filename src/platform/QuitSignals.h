@@ -25,6 +25,9 @@ public:
     // Starts reporting through the event loop; a signal that came meanwhile is reported then.
     // Needs the application object.
     void Watch();
+    // Readable once a signal came, for a wait that cannot use the event loop (-1 without one). What is
+    // read from it is no longer reported: only a program that ends there reads it.
+    int Descriptor() const { return pipe_[0]; }
 
 signals:
     void Received(int signal);

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -18,26 +20,59 @@ namespace {
 // Where the text goes: the file itself, or the file that a link leads to.
 struct Target {
     QByteArray path;
-    mode_t mode = 0600;   // that of the file replaced; the user's alone for a new one
+    mode_t mode = 0600;   // that of the user's own file replaced; the user's alone for any other
     bool mayWrite = true; // false for a file there that the user may not write
 };
 
+// The folder that holds an item, by its absolute path as written (a ".." in it is left to the system,
+// which takes it from where a link stands, not from the text before it).
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Whether a link is the user's own to follow: made by the user, or by the owner of the folder that holds
+// it, as the system's own rule for shared folders has it. Anyone who may write a folder may put a link in
+// it, and one that led the write to a file of the user's elsewhere would have that file overwritten.
+bool Trusted(const struct stat& link, const QByteArray& folder) {
+    if (link.st_uid == ::geteuid()) return true;
+    struct stat holder {};
+    return ::stat(folder.constData(), &holder) == 0 && link.st_uid == holder.st_uid;
+}
+
 Target Resolve(const QByteArray& path) {
     Target target{path};
+    QByteArray at = path;
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) return target;
-    if (S_ISLNK(st.st_mode)) {
+    // Link by link, as the system follows them, each read from the very item whose owner was checked:
+    // one put in its place meanwhile is never followed. As many in a row as the system allows.
+    for (int links = 0;; ++links) {
+        const int fd = ::open(at.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return target;
+        const auto closing = qScopeGuard([fd] { ::close(fd); });
+        if (::fstat(fd, &st) != 0) return target;
+        if (!S_ISLNK(st.st_mode)) break;
+        const QByteArray folder = FolderOf(at);
+        if (links == 40 || !Trusted(st, folder)) return target;
+        QByteArray to(PATH_MAX, '\0');
+        const ssize_t length = ::readlinkat(fd, "", to.data(), size_t(to.size()));
+        if (length <= 0 || length >= to.size()) return target;
+        to.truncate(length);
+        at = to.startsWith('/') ? to : folder + '/' + to;
+    }
+    if (at != path) {
         // Only a link that ends at a file is followed; any other link is replaced, not written through.
-        struct stat followed {};
-        if (::stat(path.constData(), &followed) != 0 || !S_ISREG(followed.st_mode)) return target;
-        char* resolved = ::realpath(path.constData(), nullptr);
-        if (!resolved) return target;
-        target.path = resolved;
-        std::free(resolved);
-        st = followed;
+        if (!S_ISREG(st.st_mode)) return target;
+        char* folder = ::realpath(FolderOf(at).constData(), nullptr);
+        if (!folder) return target;
+        target.path =
+            QByteArray(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + at.mid(at.lastIndexOf('/') + 1);
+        std::free(folder);
     }
     if (S_ISREG(st.st_mode)) {
-        target.mode = st.st_mode & 0777;
+        // Another user's file (in a folder that others may write) gives nothing of its own to the
+        // user's: what replaces it is the user's alone.
+        if (st.st_uid == ::geteuid()) target.mode = st.st_mode & 0777;
         // The rename needs only the folder's permission: a file that the user may not write (another
         // user's, or one made read-only to keep it as it is) would otherwise be replaced behind its
         // back. One without its owner's write permission is left alone even by the superuser, whom

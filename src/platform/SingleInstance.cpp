@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QThread>
@@ -17,10 +18,6 @@
 #include <utility>
 
 namespace {
-
-// The socket and the lock file beside the settings; hidden, as they are no settings of the user.
-constexpr char kSocketName[] = ".socket";
-constexpr char kLockName[] = ".lock";
 
 // Makes the folder and any missing parent, each for the user alone from its first byte; one that is
 // there already is left as it is. `made` tells whether the folder itself was made here.
@@ -43,6 +40,8 @@ QString SystemError(int error) {
 
 } // namespace
 
+using SingleInstanceSockets::kLockName;
+using SingleInstanceSockets::kSocketName;
 using SingleInstanceSockets::MakeSocket;
 
 std::optional<LockHolder> SingleInstance::NameHolder(const Address& name) {
@@ -90,7 +89,7 @@ SingleInstance::SingleInstance(const QString& folder)
 SingleInstance::~SingleInstance() {
     StopAnswering();
     // Closing them frees the lock.
-    for (const int fd : {server_, lockFd_, folderFd_})
+    for (const int fd : {server_, lockFd_, folderFd_, quitFd_})
         if (fd >= 0) ::close(fd);
 }
 
@@ -238,6 +237,7 @@ bool SingleInstance::Claim() {
         return false;
     }
     claimed_ = true;
+    if (const QString open = OpenToOthers(); !open.isEmpty()) notes_.prepend(open);
     if (locking_ != Lock::Name) {
         const QString failed = Listen();
         if (!failed.isEmpty()) {
@@ -247,6 +247,18 @@ bool SingleInstance::Claim() {
     }
     if (QCoreApplication::instance()) Answer();
     return true;
+}
+
+QString SingleInstance::OpenToOthers() const {
+    struct stat folder;
+    if (::fstat(folderFd_, &folder) != 0 || !(folder.st_mode & (S_IWGRP | S_IWOTH))) return {};
+    QString quoted = folder_;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return QStringLiteral(
+               "the settings folder %1 can be written by other users (mode %2): they can change or "
+               "remove its settings, and start a second copy beside this one; "
+               "\"chmod 700 '%3'\" keeps them out")
+        .arg(folder_, QString::number(folder.st_mode & 07777, 8).rightJustified(4, u'0'), quoted);
 }
 
 SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {
@@ -389,12 +401,16 @@ int SingleInstance::ListenOn(const Address& address) {
     return 0;
 }
 
-SingleInstance::Outcome SingleInstance::ClaimOrHandOver(int timeoutMs) {
+SingleInstance::Outcome SingleInstance::ClaimOrHandOver(int timeoutMs,
+                                                        const std::function<void(const Quitting&)>& waiting) {
     // One deadline for the whole: waiting for a place in the queue, sending, waiting for the answer,
     // and the retries while the holder is starting or ending. A holder that says it is quitting is
-    // ending: the deadline starts again, as long as it keeps saying so.
+    // waited for until it hangs up at its quit's end, however long its quit lasts; the deadline then
+    // starts again.
     QDeadlineTimer deadline(timeoutMs);
     nameHeldBy_.reset();
+    QElapsedTimer quitWait; // since the holder first said it is quitting
+    bool told = false;
     for (;;) {
         if (Claim()) return Outcome::Claimed;
         if (!error_.isEmpty()) return Outcome::Failed;
@@ -402,6 +418,14 @@ SingleInstance::Outcome SingleInstance::ClaimOrHandOver(int timeoutMs) {
         case Reply::Answered:
             return Outcome::HandedOver;
         case Reply::Quitting:
+            if (!quitWait.isValid()) quitWait.start();
+            // A quit that lasts (a box waits for the user's answer, maybe behind other windows) is said,
+            // once: otherwise nothing on screen tells why the launch does nothing.
+            if (!told && !QuitEnded(int(qMax(qint64(0), kQuitWordMs - quitWait.elapsed())))) {
+                told = true;
+                if (waiting) waiting(quitting_);
+            }
+            QuitEnded(-1);
             deadline.setRemainingTime(timeoutMs);
             break;
         case Reply::None:

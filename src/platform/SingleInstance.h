@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -44,8 +45,10 @@ class QDeadlineTimer;
 // Requests are taken and answered on a thread of the instance's own, so that a later launch is
 // answered at once even while the program's interface is busy (a run's actions); the program comes
 // forward once its interface thread is free. Once the program's quit has begun (QuitState), a request
-// is answered with "quitting" instead: the later launch waits for this copy to end, then starts. A
-// process whose every thread is stopped or hung does not answer, and the later launch says so.
+// is answered with "quitting" instead (and whether a box that waits for the user's answer holds the
+// quit; the box comes to the front): the later launch keeps its connection, waits without asking
+// again until this copy hangs up at the end of its quit, then starts. A process whose every thread is
+// stopped or hung does not answer, and the later launch says so.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -65,8 +68,8 @@ public:
     // Why the last Claim could not claim, other than another instance holding the lock (a settings
     // folder that cannot be made or opened); empty when it is held.
     QString Error() const { return error_; }
-    // What the last claim met that the user should know (a lock held by another user, none to be had,
-    // nowhere to listen), one sentence each.
+    // What the last claim met that the user should know (a settings folder that others may write, a
+    // lock held by another user, none to be had, nowhere to listen), one sentence each.
     QStringList Notes() const { return notes_; }
     // The instance that holds the lock, where the last Claim found it held.
     std::optional<LockHolder> Holder() const { return holder_; }
@@ -83,20 +86,39 @@ public:
     void Withdraw();
     // Asks the instance that holds the lock to come to the front: waits for a place in its queue, sends
     // the request and waits for the answer that the instance gives once it has taken it, all by the
-    // deadline. Answered: it will come to the front. Quitting: it is ending, and the lock will be free.
+    // deadline. Answered: it will come to the front. Quitting: it is ending, and the lock will be free;
+    // the connection stays open until the instance hangs up at the end of its quit (QuitEnded).
     enum class Reply { None, Answered, Quitting };
     Reply HandOver(const QDeadlineTimer& deadline);
+    // The copy that the last hand-over found quitting: its process, and whether its quit waits for the
+    // user's answer in a box (brought to the front as it was asked).
+    struct Quitting {
+        qint64 pid = 0;
+        bool box = false;
+    };
+    // Waits until the copy that said it is quitting hangs up (its quit has ended, or it was killed), or
+    // the time is up; true when it did. Never asks again meanwhile.
+    bool QuitEnded(int withinMs);
     enum class Outcome { Claimed, HandedOver, Unreachable, Failed };
     // Claims, or hands over to the running instance, retrying for a while when the holder is just
-    // starting or ending; everything within the one time limit, which starts again each time the holder
-    // says that it is quitting (its quit may wait for the step of a run under way). Unreachable: the
-    // lock stayed taken and nobody answered in time (a stopped or hung instance, or one whose socket
-    // name another user holds: NameHeldBy() says). Failed: the lock could not be taken at all (Error()
-    // says why); nothing was waited for.
-    Outcome ClaimOrHandOver(int timeoutMs = 5000);
+    // starting or ending; everything within the one time limit. A holder that says it is quitting is
+    // waited for as long as its quit lasts (it may wait for a run's step, or for the user's answer in a
+    // box), without asking again until it hangs up; the time limit then starts again. `waiting` is told
+    // once, after kQuitWordMs of such waiting, which copy it waits for and why. Unreachable: the lock
+    // stayed taken and nobody answered in time (a stopped or hung instance; or one that something else
+    // stands in front of: NameHeldBy(), SocketHeldBy() and Holder() say). Failed: the lock could not be
+    // taken at all (Error() says why); nothing was waited for.
+    static constexpr int kQuitWordMs = 3000;
+    Outcome ClaimOrHandOver(int timeoutMs = 5000, const std::function<void(const Quitting&)>& waiting = {});
     // Where the last hand-over found the socket name held by another user's process, that process:
     // the running copy cannot be reached there.
     std::optional<LockHolder> NameHeldBy() const { return nameHeldBy_; }
+    // Where the last hand-over found another user's socket at ".socket" beside the settings (put there
+    // in a folder that others may write), its owner: the running copy cannot be reached there.
+    std::optional<LockHolder> SocketHeldBy() const { return socketHeldBy_; }
+    // While the quit has begun, whether a box that waits for the user's answer holds it: asked on the
+    // answering thread, so it must be safe there.
+    void SetQuitHeldByBox(std::function<bool()> held) { quitHeldByBox_ = std::move(held); }
 
     // The socket beside the settings of the instance that uses that settings folder, where it can be
     // made there, and its lock file.
@@ -109,6 +131,9 @@ public:
     // peers that hold their places without asking (each hung up on after kPeerTimeoutMs) are through
     // within a few of those timeouts: a launch waiting behind them is still answered within its wait.
     static constexpr int kQueue = kMaxPeers;
+    // At most this many later launches that wait for this copy's quit keep their connection until it
+    // ends; any more are hung up on after the answer, and ask again a little later.
+    static constexpr int kMaxWaiting = 64;
     // A peer that has not sent its whole request by then is hung up on.
     static constexpr int kPeerTimeoutMs = 1000;
     // After a failed accept (no descriptor or memory left) the socket is left alone for this long.
@@ -146,6 +171,9 @@ private:
     // A copy of the user's that answers at ".socket" beside the settings (one whose lock file was
     // removed while it ran); nothing when none does.
     std::optional<LockHolder> CopyBeside() const;
+    // Where other users may write the settings folder, what that lets them do and how to mend it;
+    // empty otherwise.
+    QString OpenToOthers() const;
     // Gives up the lock just taken, for a copy that holds it otherwise.
     void Release();
     void Serve();
@@ -153,8 +181,9 @@ private:
     QString Listen();
     // The error number, or 0.
     int ListenOn(const Address& address);
-    // Asks through a connected socket and waits for the answer.
-    static Reply Ask(int fd, const QDeadlineTimer& deadline);
+    // Asks through a connected socket and waits for the answer; `box` tells, for a copy that is
+    // quitting, whether a box holds its quit.
+    static Reply Ask(int fd, const QDeadlineTimer& deadline, bool* box);
 
     QString folder_;
     QString socketPath_;
@@ -162,6 +191,10 @@ private:
     QStringList notes_;
     std::optional<LockHolder> holder_;
     std::optional<LockHolder> nameHeldBy_;
+    std::optional<LockHolder> socketHeldBy_;
+    int quitFd_ = -1; // the connection to a copy that said it is quitting, until it hangs up
+    Quitting quitting_;
+    std::function<bool()> quitHeldByBox_;
     int folderFd_ = -1;       // the settings folder, open
     int lockFd_ = -1;         // ".lock", open and locked while the lock is the file
     bool madeFolder_ = false; // the settings folder was made by this instance

@@ -22,6 +22,10 @@ struct SingleInstance::Address {
 };
 
 namespace SingleInstanceSockets {
+// The socket and the lock file beside the settings; hidden, as they are no settings of the user.
+inline constexpr char kSocketName[] = ".socket";
+inline constexpr char kLockName[] = ".lock";
+
 // A stream socket of the Unix domain that no child inherits and that never blocks; -1 on failure.
 int MakeSocket();
 // Whether the process at the other end of the connected socket is this process's user: neither end

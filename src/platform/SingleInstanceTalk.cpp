@@ -12,8 +12,10 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifndef MSG_NOSIGNAL
@@ -53,9 +55,11 @@ namespace {
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
 // What the running instance writes back once it has taken the request; or, once its quit has begun,
-// that it is quitting: the later launch then waits for the lock and starts.
+// that it is quitting, and whether a box that waits for the user's answer holds the quit: the later
+// launch then waits for the instance to hang up at the end of its quit, and starts.
 const char kAnswer = '\n';
 const char kQuitting = 'q';
+const char kQuittingBox = 'b';
 
 // Waits until the socket is ready for `events` or the deadline passes; false on the deadline.
 bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
@@ -129,6 +133,15 @@ void SingleInstance::Serve() {
         QByteArray received;
     };
     std::vector<Peer> peers;
+    // Launches told that this copy is quitting: each keeps its connection until the quit has ended
+    // (this thread ends), and so waits without asking again.
+    std::vector<int> waiting;
+    const auto ending = qScopeGuard([&peers, &waiting] {
+        for (const Peer& peer : peers)
+            ::close(peer.fd);
+        for (int fd : waiting)
+            ::close(fd);
+    });
     const auto hangUp = [&peers](size_t i) {
         ::close(peers[i].fd);
         peers.erase(peers.begin() + qsizetype(i));
@@ -146,6 +159,8 @@ void SingleInstance::Serve() {
             watched.push_back({peer.fd, POLLIN, 0});
             next = std::min(next, peer.deadline);
         }
+        for (int fd : waiting)
+            watched.push_back({fd, POLLIN, 0});
         int timeoutMs = -1;
         if (next != Clock::time_point::max())
             timeoutMs =
@@ -157,6 +172,12 @@ void SingleInstance::Serve() {
         if (ready < 0) continue;
         if (watched[0].revents) return;
 
+        // A waiting launch that sends anything more, or hangs up (it was ended), is let go.
+        for (size_t i = waiting.size(); i-- > 0;) {
+            if (!watched[2 + peers.size() + i].revents) continue;
+            ::close(waiting[i]);
+            waiting.erase(waiting.begin() + qsizetype(i));
+        }
         // Each peer that sent something is read up to its request's line end, then hung up on.
         for (size_t i = peers.size(); i-- > 0;) {
             Peer& peer = peers[i];
@@ -168,8 +189,16 @@ void SingleInstance::Serve() {
             if (request == Request::Incomplete) continue;
             if (request == Request::Activate && QuitState::Begun()) {
                 // A copy about to end would come forward for nothing, and the launch would be lost:
-                // that launch waits for the end and starts.
-                ::send(peer.fd, &kQuitting, 1, MSG_NOSIGNAL);
+                // that launch waits for the end and starts. What holds the quit comes forward: a box
+                // that waits for the user's answer, which another window may hide.
+                const bool box = quitHeldByBox_ && quitHeldByBox_();
+                emit Activated();
+                ::send(peer.fd, box ? &kQuittingBox : &kQuitting, 1, MSG_NOSIGNAL);
+                if (waiting.size() < size_t(kMaxWaiting)) {
+                    waiting.push_back(peer.fd);
+                    peers.erase(peers.begin() + qsizetype(i));
+                    continue;
+                }
             } else if (request == Request::Activate) {
                 // Taken: the interface comes forward once its thread is free, and the later launch ends
                 // now.
@@ -201,45 +230,87 @@ void SingleInstance::Serve() {
 }
 
 SingleInstance::Reply SingleInstance::HandOver(const QDeadlineTimer& deadline) {
+    if (quitFd_ >= 0) ::close(quitFd_);
+    quitFd_ = -1;
+    socketHeldBy_.reset();
     if (!OpenFolder()) return Reply::None;
     Address beside, byName;
     const bool hasBeside = AddressBeside(&beside), hasByName = AddressByName(&byName);
     for (const Address* address : {hasBeside ? &beside : nullptr, hasByName ? &byName : nullptr}) {
         if (!address) continue;
-        const int fd = MakeSocket();
+        int fd = MakeSocket();
         if (fd < 0) return Reply::None;
-        const auto closing = qScopeGuard([fd] { ::close(fd); });
+        const auto closing = qScopeGuard([&fd] {
+            if (fd >= 0) ::close(fd);
+        });
         if (address->byName) {
             // Anyone may hold the name, and fill its queue: a place is waited for only in a queue of
-            // the user's own, and only an instance of the user's is asked.
+            // the user's own, and only an instance of the user's is asked. A name that nobody listens
+            // on may still be bound, by another user's socket that keeps the copy from listening there.
             const bool connected = ::connect(fd, address->Generic(), address->length) == 0;
+            const int error = connected ? 0 : errno;
             std::optional<LockHolder> holder;
             if (connected)
                 holder = LockHolders::OfPeer(fd);
-            else if (errno == EAGAIN || errno == EWOULDBLOCK)
+            else if (error == EAGAIN || error == EWOULDBLOCK || error == ECONNREFUSED)
                 holder = LockHolders::OfSocketName(address->Name());
-            else
-                continue; // nobody listens there
-            if (!holder || !holder->Own()) {
-                nameHeldBy_ = holder ? holder : LockHolder{};
+            if (!holder) continue; // nobody holds it
+            if (!holder->Own()) {
+                nameHeldBy_ = holder;
                 continue;
             }
             nameHeldBy_.reset();
+            if (error == ECONNREFUSED) continue; // the user's copy, bound but not listening yet
             if (!connected && !ConnectBy(fd, address->Generic(), address->length, deadline)) {
                 if (deadline.hasExpired()) return Reply::None;
                 continue;
             }
-        } else if (!ConnectBy(fd, address->Generic(), address->length, deadline)) {
-            if (deadline.hasExpired()) return Reply::None;
-            continue; // nobody listens there: the instance may listen at the other place
+        } else {
+            // A socket of another user's there (a folder that others may write) is no copy's: it is
+            // neither asked nor waited on.
+            struct stat there;
+            if (::fstatat(folderFd_, kSocketName, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISSOCK(there.st_mode) && there.st_uid != ::geteuid()) {
+                socketHeldBy_ = LockHolder{0, there.st_uid};
+                continue;
+            }
+            if (!ConnectBy(fd, address->Generic(), address->length, deadline)) {
+                if (deadline.hasExpired()) return Reply::None;
+                continue; // nobody listens there: the instance may listen at the other place
+            }
         }
         if (!SameUser(fd)) continue;
-        return Ask(fd, deadline);
+        const Reply reply = Ask(fd, deadline, &quitting_.box);
+        if (reply == Reply::Quitting) {
+            // Kept until the copy hangs up at its quit's end.
+            quitting_.pid = LockHolders::OfPeer(fd).pid;
+            quitFd_ = std::exchange(fd, -1);
+        }
+        return reply;
     }
     return Reply::None;
 }
 
-SingleInstance::Reply SingleInstance::Ask(int fd, const QDeadlineTimer& deadline) {
+bool SingleInstance::QuitEnded(int withinMs) {
+    if (quitFd_ < 0) return true;
+    QDeadlineTimer deadline(withinMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(withinMs));
+    bool ended = true;
+    for (;;) {
+        pollfd watched{quitFd_, POLLIN, 0};
+        const int timeout = deadline.isForever() ? -1 : int(qMax(qint64(0), deadline.remainingTime()));
+        const int ready = ::poll(&watched, 1, timeout);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) ended = false;
+        break; // hung up (or anything else from it: nothing more is expected), or a failure
+    }
+    if (ended) {
+        ::close(quitFd_);
+        quitFd_ = -1;
+    }
+    return ended;
+}
+
+SingleInstance::Reply SingleInstance::Ask(int fd, const QDeadlineTimer& deadline, bool* box) {
     for (qsizetype sent = 0; sent < kActivate.size();) {
         const ssize_t n =
             ::send(fd, kActivate.constData() + sent, size_t(kActivate.size() - sent), MSG_NOSIGNAL);
@@ -256,8 +327,12 @@ SingleInstance::Reply SingleInstance::Ask(int fd, const QDeadlineTimer& deadline
     while (WaitFor(fd, POLLIN, deadline)) {
         char byte;
         const ssize_t n = ::recv(fd, &byte, 1, 0);
-        if (n == 1)
-            return byte == kAnswer ? Reply::Answered : byte == kQuitting ? Reply::Quitting : Reply::None;
+        if (n == 1) {
+            *box = byte == kQuittingBox;
+            return byte == kAnswer                             ? Reply::Answered
+                   : byte == kQuitting || byte == kQuittingBox ? Reply::Quitting
+                                                               : Reply::None;
+        }
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return Reply::None;
     }
     return Reply::None;

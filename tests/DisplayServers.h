@@ -1,0 +1,66 @@
+#pragma once
+
+// Display servers of a test's own, on sockets that it serves itself: X servers on the name outside
+// the file system or the TCP port of a display number, and Wayland servers on a socket file, each
+// replying to the opening message of its protocol, keeping silent, or hanging up.
+
+#include <QByteArray>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+// What a server does: only holds its address (nothing listens there), listens and never takes a
+// connection, the same with its queue full already, takes each connection and reads its opening message
+// but never replies (holding it for as long as the client does), or also replies, or hangs up instead.
+enum class Serve { Nothing, Listen, Full, Accept, Reply, HangUp };
+
+// The openings, byte by byte, in this machine's byte order: the X connection setup request without
+// authorization, and a Wayland wl_display.sync; an X server's refusal ("Failed" and its reason), and a
+// Wayland wl_callback.done.
+extern const QByteArray kXRequest, kWaylandRequest, kXReply, kWaylandReply;
+
+struct Address {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+};
+// A Unix-domain address: a path, or a name outside the file system.
+Address UnixAddress(const QByteArray& name, bool abstract);
+Address LoopbackAddress(int port);
+// The X server's socket (and its name outside the file system) for the display number.
+QByteArray XName(int display);
+// A display number where no X server is: neither its socket file nor its name outside the file system
+// is there, and its name and TCP port on the loopback address are the test's to take.
+int UnusedDisplay();
+
+// A server on its own thread, ended with the object. It takes its connections one after another.
+class Server {
+public:
+    Server(const Address& address, Serve serve, const QByteArray& reply);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    bool Bound() const { return bound_; }
+    // What the last connection taken sent, up to the length of an opening.
+    QByteArray Received() const;
+    // Whether the last connection's client hung up.
+    bool HungUp() const;
+    // How many connections it has taken.
+    int Taken() const;
+
+private:
+    bool Wait(int fd) const;
+    void Run(Serve serve);
+
+    QByteArray reply_;
+    int fd_ = -1;
+    bool bound_ = false;
+    std::vector<int> peers_;
+    int end_[2] = {-1, -1};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    QByteArray received_;
+    bool hungUp_ = false;
+    int taken_ = 0;
+};
