@@ -167,6 +167,17 @@ int ConnectToName(const QString& name) {
     return -1;
 }
 
+// What the other user holds open in a row (sockets, locked files), closed when the row ends.
+struct Descriptors : std::vector<int> {
+    Descriptors() = default;
+    Descriptors(const Descriptors&) = delete;
+    Descriptors& operator=(const Descriptors&) = delete;
+    ~Descriptors() {
+        for (int fd : *this)
+            if (fd >= 0) ::close(fd);
+    }
+};
+
 // Whether nobody holds a lock on the file: this process can take one at once, and lets it go.
 bool Unlocked(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -267,11 +278,7 @@ private slots:
         UserHome home;
         const QString settings = home.Settings(), lock = SingleInstance::LockPathIn(settings);
         const QByteArray folder = QFile::encodeName(settings);
-        std::vector<int> taken;
-        const auto closing = qScopeGuard([&taken] {
-            for (int fd : taken)
-                ::close(fd);
-        });
+        Descriptors taken;
         ChildProcess first, later;
         QVERIFY(FirstRun(home, *programs_));
         if (!lockFile) QVERIFY(QFile::remove(lock));
@@ -349,12 +356,9 @@ private slots:
         if (!lockFile) QVERIFY(QFile::remove(SingleInstance::LockPathIn(settings)));
         // One place in its queue, which nobody empties.
         const QString name = LockName(settings, kUser);
-        std::vector<int> taken{TakeName(name, true, 0)};
+        Descriptors taken;
+        taken.push_back(TakeName(name, true, 0));
         if (filled) taken.push_back(ConnectToName(name));
-        const auto closing = qScopeGuard([&taken] {
-            for (int fd : taken)
-                ::close(fd);
-        });
         QVERIFY(std::none_of(taken.begin(), taken.end(), [](int fd) { return fd < 0; }));
         QCOMPARE(::chmod(QFile::encodeName(settings).constData(), mode.toUInt(nullptr, 8)), 0);
         const bool writable = mode != "0555";
@@ -435,11 +439,7 @@ private slots:
         UserHome home;
         const QString settings = home.Settings();
         QVERIFY(FirstRun(home, *programs_));
-        std::vector<int> taken;
-        const auto closing = qScopeGuard([&taken] {
-            for (int fd : taken)
-                ::close(fd);
-        });
+        Descriptors taken;
         if (what == "bound name") {
             taken.push_back(TakeName(LockName(settings, kUser), false));
             QVERIFY(taken.back() >= 0);

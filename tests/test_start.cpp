@@ -71,8 +71,9 @@ QProcessEnvironment WithDisplay(int display) {
 bool EarlierRun(const Home& home) {
     ChildProcess earlier;
     earlier.start(kProgram, {});
-    return QTest::qWaitFor([&home] { return QFile::exists(home.PreferencesFile()); }, kWaitMs) &&
-           (earlier.terminate(), earlier.waitForFinished(kWaitMs)) && earlier.exitCode() == 0 &&
+    if (!QTest::qWaitFor([&home] { return QFile::exists(home.PreferencesFile()); }, kWaitMs)) return false;
+    earlier.terminate();
+    return earlier.waitForFinished(kWaitMs) && earlier.exitCode() == 0 &&
            QFile::exists(SingleInstance::LockPathIn(home.SettingsFolder()));
 }
 

@@ -254,7 +254,10 @@ SingleInstance::Reply SingleInstance::HandOver(const QDeadlineTimer& deadline) {
                 holder = LockHolders::OfPeer(fd);
             else if (error == EAGAIN || error == EWOULDBLOCK || error == ECONNREFUSED)
                 holder = LockHolders::OfSocketName(address->Name());
-            if (!holder) continue; // nobody holds it
+            // A full queue is somebody's, whom the system may not name; a refused connection with
+            // no socket listed under the name is nobody's.
+            if (!holder && error != ECONNREFUSED) holder = LockHolder{};
+            if (!holder) continue;
             if (!holder->Own()) {
                 nameHeldBy_ = holder;
                 continue;
