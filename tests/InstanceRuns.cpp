@@ -1,7 +1,7 @@
 #include "InstanceRuns.h"
 
 #include "app/Program.h"
-#include "core/SettingsDatabase.h"
+#include "core/SettingsFolder.h"
 #include "platform/ListBox.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
@@ -296,7 +296,7 @@ int RunFailedStart(int argc, char** argv) {
 // then frees the descriptors, lets the peer ask, and prints whether the request was answered.
 int RunCrowded(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    SingleInstance instance(SettingsDatabase::DefaultFolder());
+    SingleInstance instance(SettingsFolder::Path());
     if (!instance.Claim()) return 3;
     bool activated = false;
     QObject::connect(&instance, &SingleInstance::Activated, &application, [&activated] {

@@ -459,9 +459,10 @@ private slots:
         QCOMPARE(WindowP().DefaultFieldA1->text(), home.Path(expected));
     }
 
-    // A "Preferences.txt" that the program never wrote (too big, a device, a pipe, another user's file
-    // with a lease on it) is not read: it counts as no file, and start-up neither hangs nor fills the
-    // memory. Nor does the quit wait to write the user's own file in place of the leased one.
+    // A "Preferences.txt" that the program never wrote (too big, a device, a pipe) is not read: it counts
+    // as no file, and start-up neither hangs nor fills the memory. Another user's file, with a lease on
+    // it, is set aside at start without being waited for, and the start goes on with a new file; nor
+    // does the quit wait to write the user's own.
     void unusablePreferencesFileCountsAsNone_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("read");
@@ -528,15 +529,24 @@ private slots:
             QCOMPARE(Window1().ThreadA1->Starts(), 1);
             return;
         }
-        // As with a missing file: nothing is read or applied.
         for (const QString* line : {&App().MyText01, &App().MyText09, &App().MyText13})
             QCOMPARE(*line, QString());
         QCOMPARE(App().MyValue10, 0);
         QVERIFY(!p.CheckBoxA10->isChecked());
         QCOMPARE(Window1().ThreadA1->Starts(), 0);
-        QCOMPARE(p.ExFieldA1->text(), QString());
-        QCOMPARE(p.DefaultFieldA1->text(), QString());
-        if (kind != "leased") return;
+        if (kind != "leased") {
+            // Nothing is read or applied.
+            QCOMPARE(p.ExFieldA1->text(), QString());
+            QCOMPARE(p.DefaultFieldA1->text(), QString());
+            return;
+        }
+        // Another user's file was set aside at start, unread and never waited for, as it stands (its
+        // lease included); the start went on as with no file, which it made anew.
+        const QString aside = home.PreferencesFile() + ".from-nobody";
+        QCOMPARE(Owner(aside), kOtherUser);
+        QCOMPARE(Owner(home.PreferencesFile()), ::geteuid());
+        ::close(std::exchange(lease, -1));
+        QCOMPARE(home.ReadFile(aside), lines);
         Window1().close();
         QCOMPARE(App().ExitStatus(), 0);
         // Well before the system would have ended the lease: nothing waited for it.
@@ -796,9 +806,9 @@ private slots:
     // A write goes through a link only to a file: that file is replaced as a whole and the link stays (as
     // a dotfile manager keeps it). A link to anything else is replaced by the file, and what it led to
     // stays as it was; a pipe is never opened, so the write never waits for a reader. In a settings folder
-    // that others may write, only the user's own link is followed (one of the user's, or of the folder's
-    // owner, as the system's rule for shared folders has it), and another user's file there gives the
-    // file that replaces it nothing of its own: what is written is the user's alone.
+    // that others may write, only the user's own link is followed (or root's: nobody else could have put
+    // it there; not even the folder's owner, where that is another user), and another user's file there
+    // gives the file that replaces it nothing of its own: what is written is the user's alone.
     void writesFollowLinksOnlyToFiles_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("owner"); // of the file or link at the name: the user's when empty
@@ -824,7 +834,7 @@ private slots:
         QTest::newRow("another user's link to a file of the user's") << "link to a file"
                                                                      << "another user" << false;
         QTest::newRow("the folder owner's link to a file of the user's") << "link to a file"
-                                                                         << "the folder's owner" << true;
+                                                                         << "the folder's owner" << false;
     }
     void writesFollowLinksOnlyToFiles() {
         QFETCH(QString, kind);

@@ -128,12 +128,14 @@ QStringList Said(QProcess& copy) {
         .filter(QRegularExpression("^Trevindo: "));
 }
 
-// What a copy says at its start where other users may write its settings folder.
+// What a copy says at its start where other users could write its settings folder: it takes their
+// write permission away.
 QString OpenToOthers(const QString& folder, const QString& mode) {
-    return "Trevindo: the settings folder " + folder + " can be written by other users (mode " + mode +
-           "): they can change or remove its settings, and start a second copy beside this one; \"chmod "
-           "700 '" +
-           folder + "'\" keeps them out";
+    const QString now = QString::number(mode.toUInt(nullptr, 8) & ~022u, 8).rightJustified(4, u'0');
+    return "Trevindo: the settings folder " + folder + " could be written by other users (mode " + mode +
+           "), who could change or remove its settings and start a second copy beside this one: their "
+           "write permission is taken away (mode now " +
+           now + ")";
 }
 
 // The address of the socket name as ListeningSockets() lists it ("@" and the name).

@@ -5,7 +5,7 @@
 #include "core/App.h"
 #include "core/BuildSettings.h"
 #include "core/Lifetime.h"
-#include "core/SettingsDatabase.h"
+#include "core/SettingsFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramSelf.h"
 #include "platform/QuitSignals.h"
@@ -194,7 +194,7 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
     // the database's opening (its key derivation and first reads) before everything else, which then
     // overlaps everything up to the database's first use.
     // One copy per settings folder: the lock is on it.
-    SingleInstance instance(SettingsDatabase::DefaultFolder());
+    SingleInstance instance(SettingsFolder::Path());
     instance.SetQuitHeldByBox(&MessageBox::Waiting);
     switch (instance.ClaimOrHandOver(gHandOverWaitMs, &SayWaitingForTheQuit)) {
     case SingleInstance::Outcome::Claimed:
@@ -212,6 +212,16 @@ int Main(int argc, char* argv[], const std::function<void()>& started) {
         Complain(
             QStringLiteral("%1 cannot start: %2.").arg(QCoreApplication::applicationName(), instance.Error()),
             argc, argv);
+        return 1;
+    }
+    // Nothing in the settings folder is read before what another user may have left there is set aside;
+    // where that cannot be, the program does not start.
+    QString unusable;
+    const std::shared_ptr<HeldFolder> settings = SettingsFolder::Prepare(&unusable);
+    if (!settings) {
+        instance.Withdraw();
+        Complain(QStringLiteral("%1 cannot start: %2.").arg(QCoreApplication::applicationName(), unusable),
+                 argc, argv);
         return 1;
     }
     // This instance's from its first moment: a signal is caught and quits it in order, its lock and

@@ -5,6 +5,7 @@
 #include "core/BuildConfig.h"
 #include "core/FileTypes.h"
 #include "core/SettingsDatabase.h"
+#include "core/SettingsFolder.h"
 #include "resources/MenuBars.h"
 #include "resources/Pictures.h"
 #include "windows/Widgets.h"
@@ -31,8 +32,11 @@ void MakeDefaultView() {
 }
 
 void OpenDatabaseEarly() {
-    // The application's Open handler takes the connection over where it opens the database.
-    SettingsDatabase::OpenEarly(SettingsDatabase::DefaultFile(), BuildConfig::DatabaseKey());
+    // The application's Open handler takes the connection over where it opens the database, and says
+    // why where the settings folder cannot be used.
+    QString unusable;
+    if (const std::shared_ptr<HeldFolder> settings = SettingsFolder::Prepare(&unusable))
+        SettingsDatabase::OpenEarly(settings, BuildConfig::DatabaseKey());
 }
 
 std::optional<int> Run() {

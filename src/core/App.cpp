@@ -5,6 +5,7 @@
 #include "core/Preferences.h"
 #include "core/Schema.h"
 #include "core/SettingsDatabase.h"
+#include "core/SettingsFolder.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
@@ -22,16 +23,16 @@ class App* gApp = nullptr;
 // The engine's words for a write that the system refused ("unable to open database file", when it
 // cannot make its journal beside the file) do not say why: the settings folder or the database file
 // cannot be written, as the system tells now. Empty for any other error, or when both can be written.
-QString WhyNotKept(const Database& db, const QString& folder) {
-    if (!db.WriteRefused()) return {};
+QString WhyNotKept(const Database& db, const HeldFolder* settings) {
+    if (!db.WriteRefused() || !settings) return {};
     // The folder first: the journal goes there, so a writable file alone does not help.
-    if (const QString why = Folders::WhyUnwritable(folder); !why.isEmpty())
+    if (const QString why = Folders::WhyUnwritable(settings->PathOf({})); !why.isEmpty())
         return QStringLiteral("The settings folder %1 cannot be written (%2), so the change is not kept.")
-            .arg(folder, why);
-    const QString file = SettingsDatabase::FileIn(folder);
-    if (const QString why = Folders::WhyUnwritable(file); !why.isEmpty())
+            .arg(settings->Path(), why);
+    const QString name = QLatin1String(SettingsDatabase::kFileName);
+    if (const QString why = Folders::WhyUnwritable(settings->PathOf(name)); !why.isEmpty())
         return QStringLiteral("The database file %1 cannot be written (%2), so the change is not kept.")
-            .arg(file, why);
+            .arg(SettingsDatabase::FileIn(settings->Path()), why);
     return {};
 }
 } // namespace
@@ -64,28 +65,36 @@ void App::Quit(int status) {
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(ExitStatus());
 }
 
+SafeFile::Item App::SettingsItem(const QString& name) const {
+    return {settings ? settings->Descriptor() : -1, QFile::encodeName(name),
+            QDir(dFdr).absoluteFilePath(name)};
+}
+
 bool App::Event_Open() {
     QGuiApplication::setQuitOnLastWindowClosed(true);
     AppTitle = QStringLiteral("Trevindo");
     MySound1 = hooks.loadChime ? hooks.loadChime() : nullptr;
 
-    const QDir preferences(Folders::Preferences());
-    dFdr = preferences.absoluteFilePath(AppTitle);
-    if (!QFileInfo::exists(dFdr)) {
-        Folders::MakePrivateFolder(dFdr);
-        dFdr2 = QDir(dFdr).absoluteFilePath(QStringLiteral("Preferences.txt"));
-        Folders::CreatePrivateFile(dFdr2);
-        dFdr3 = QDir(dFdr).absoluteFilePath(QStringLiteral("More.txt"));
-        Folders::CreatePrivateFile(dFdr3);
+    // The settings folder, reached and held (start-up did so already where it took the lock), and
+    // nothing of another user's left at the names used in it.
+    QString unusable;
+    settings = SettingsFolder::Prepare(&unusable);
+    if (!settings) {
+        MessageBox::Show(QStringLiteral("%1 cannot start: %2.").arg(AppTitle, unusable));
+        Quit(1);
+        return false;
     }
+    dFdr = settings->Path();
     // Each file is made sure of on its own, so one that the user deleted comes back empty.
     dFdr2 = QDir(dFdr).absoluteFilePath(QStringLiteral("Preferences.txt"));
-    if (!QFileInfo::exists(dFdr2)) Folders::CreatePrivateFile(dFdr2);
     dFdr3 = QDir(dFdr).absoluteFilePath(QStringLiteral("More.txt"));
-    if (!QFileInfo::exists(dFdr3)) Folders::CreatePrivateFile(dFdr3);
-    RemoveUnfinishedWrites(dFdr);
+    for (const QString& name : {QStringLiteral("Preferences.txt"), QStringLiteral("More.txt")}) {
+        const QString at = settings->PathOf(name);
+        if (!QFileInfo::exists(at)) Folders::CreatePrivateFile(at);
+    }
+    RemoveUnfinishedWrites(*settings);
 
-    const QString file = SettingsDatabase::FileIn(dFdr);
+    const QString file = settings->PathOf(QLatin1String(SettingsDatabase::kFileName));
     if (QFileInfo::exists(file)) {
         // Opened and keyed meanwhile by start-up's worker when the file was there already.
         SettingsDatabase::Opened opened = SettingsDatabase::TakeOrOpen(file, BuildConfig::DatabaseKey());
@@ -113,7 +122,7 @@ bool App::Event_Open() {
 }
 
 bool App::CreateDatabaseFile2() {
-    const QString file = SettingsDatabase::FileIn(dFdr);
+    const QString file = settings->PathOf(QLatin1String(SettingsDatabase::kFileName));
     // The engine would make the file at the far end of a link that leads nowhere; it takes the link's place.
     Folders::RemoveDeadLink(file);
     bool created;
@@ -173,7 +182,8 @@ void App::Create06() {
 void App::DisplayDatabaseError2(bool rollback) {
     QString message =
         QStringLiteral("Database Error: %1\n\n%2").arg(myDB2->ErrorCode()).arg(myDB2->ErrorMessage());
-    if (const QString why = WhyNotKept(*myDB2, dFdr); !why.isEmpty()) message += QStringLiteral("\n\n") + why;
+    if (const QString why = WhyNotKept(*myDB2, settings.get()); !why.isEmpty())
+        message += QStringLiteral("\n\n") + why;
     MessageBox::Show(message);
     if (rollback) myDB2->Rollback();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/HeldFolder.h"
+#include "platform/SafeFile.h"
 
 #include <QString>
 #include <cstdint>
@@ -34,6 +36,10 @@ public:
     Sound* MySound1 = nullptr; // the chime; null when it could not be loaded
     int32_t MyValue10 = 0;     // 1 when a run ends with the chime
     QString MyText13;
+    // The settings folder, held open from Event_Open on: every file in it is reached through it.
+    std::shared_ptr<HeldFolder> settings;
+    // A file of the settings folder by its name, as the file functions take it.
+    SafeFile::Item SettingsItem(const QString& name) const;
     // The last write of "Preferences.txt" failed: what the user set since the last one is lost, and the
     // program says so in its exit status.
     bool preferencesUnsaved = false;

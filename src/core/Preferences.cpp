@@ -32,31 +32,13 @@ int32_t StoredPosition(const QString& line) {
     return std::clamp(ToInt32(Val(line)), -farthest, farthest);
 }
 
-std::optional<QStringList> ReadPreferenceLines(const QString& path) {
+std::optional<QStringList> ReadPreferenceLines(const SafeFile::Item& file) {
     // The program writes 13 short lines. A link to a device or a pipe would never end and a huge file
-    // would fill the memory, so only a regular file of a bounded size is read.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kPreferencesLimit) return std::nullopt;
-    // Never waiting: another user's file (in a folder that others may write) may carry a lease, which
-    // would hold a plain open for as long as the system lets its holder take to give it up. A file that
-    // cannot be opened at once is one that cannot be read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    const auto closing = qScopeGuard([fd] { ::close(fd); });
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt; // changed since
-    QByteArray bytes(kPreferencesLimit + 1, '\0');
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t taken = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (taken < 0 && errno == EINTR) continue;
-        if (taken < 0) return std::nullopt;
-        if (taken == 0) break;
-        got += taken;
-    }
-    bytes.truncate(got);
-    if (bytes.size() > kPreferencesLimit) return std::nullopt; // it grew since
-    QString text = QString::fromUtf8(bytes);
+    // would fill the memory, so only a regular file of a bounded size is read; and only the user's own
+    // (or root's), reached through nothing that another user could have put on the way.
+    const std::optional<QByteArray> bytes = SafeFile::Read(file, kPreferencesLimit);
+    if (!bytes) return std::nullopt;
+    QString text = QString::fromUtf8(*bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (text.isEmpty()) return QStringList();
     if (text.endsWith(u'\n')) text.chop(1); // a line end closes the last line; it starts no new one
@@ -72,24 +54,33 @@ bool WritePreferences(const QStringList& lines, SafeFile::Refusal* refusal) {
     QByteArray text;
     for (int i = 0; i < kPreferenceLineCount; ++i)
         text += lines.value(i).trimmed().toUtf8() + '\n';
-    App().preferencesUnsaved = !SafeFile::Replace(App().dFdr2, text, refusal);
+    App().preferencesUnsaved =
+        !SafeFile::Replace(App().SettingsItem(QStringLiteral("Preferences.txt")), text, refusal);
     return !App().preferencesUnsaved;
 }
 
-void RemoveUnfinishedWrites(const QString& folder) {
+void RemoveUnfinishedWrites(const HeldFolder& folder) {
     // The writer writes "Preferences.txt" aside under its name, a dot and six random letters or
-    // digits, and renames that over it at the end.
+    // digits, and renames that over it at the end. Only the user's own such files are the writer's:
+    // another user's, in a folder that others could write, is not the program's to delete.
     static const QRegularExpression temporary(QStringLiteral("^Preferences\\.txt\\.[A-Za-z0-9]{6}$"));
-    const QDir dir(folder);
     for (const QString& name :
-         dir.entryList({QStringLiteral("Preferences.txt.*")}, QDir::Files | QDir::Hidden))
-        if (temporary.match(name).hasMatch()) QFile::remove(dir.absoluteFilePath(name));
+         QDir(folder.PathOf({}))
+             .entryList({QStringLiteral("Preferences.txt.*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray file = QFile::encodeName(name);
+        struct stat st {};
+        if (temporary.match(name).hasMatch() &&
+            ::fstatat(folder.Descriptor(), file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlinkat(folder.Descriptor(), file.constData(), 0);
+    }
 }
 
 void App::ReadSettings() {
-    if (!dFdr2.isEmpty()) {
+    if (settings) {
         // A file that is missing or not readable as preferences: nothing is read or applied.
-        const std::optional<QStringList> read = ReadPreferenceLines(dFdr2);
+        const std::optional<QStringList> read =
+            ReadPreferenceLines(SettingsItem(QStringLiteral("Preferences.txt")));
         if (!read) return;
         for (const PreferenceLine& p : kPreferenceLines)
             if (p.line <= read->size()) this->*p.text = (*read)[p.line - 1];

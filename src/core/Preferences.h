@@ -50,15 +50,16 @@ QPoint DefaultWindowPosition(const QRect& available, const QSize& window,
 int32_t StoredPosition(const QString& line);
 
 // Reads "Preferences.txt" in blocks of 13 trimmed lines (CR, LF and CR LF alike); the last block wins
-// and the lines it lacks are empty. An empty file gives no lines. Only a regular file of at most
-// kPreferencesLimit bytes is read, and never waited for: anything else (a device, a pipe, a file that the
-// program never wrote, one that a lease holds) counts as no file and gives nothing.
+// and the lines it lacks are empty. An empty file gives no lines. Only a regular file of the user's or
+// root's of at most kPreferencesLimit bytes is read (SafeFile::Read), and never waited for: anything else
+// (a device, a pipe, a file that the program never wrote, one that a lease holds, one reached through
+// another user's link) counts as no file and gives nothing.
 inline constexpr qint64 kPreferencesLimit = 64 * 1024;
-std::optional<QStringList> ReadPreferenceLines(const QString& path);
+std::optional<QStringList> ReadPreferenceLines(const SafeFile::Item& file);
 // Replaces "Preferences.txt" with the 13 lines, each trimmed, as SafeFile::Replace does: a full disk or
 // a crash leaves the old file whole, and only the user's own link is followed, and only to a file. False when
 // it was not written (`refusal` then says what refused and the system's reason); App().preferencesUnsaved
 // then says so until a later write succeeds.
 bool WritePreferences(const QStringList& lines, SafeFile::Refusal* refusal = nullptr);
 // Removes what a write killed half-way left in the settings folder: the writer's temporary files.
-void RemoveUnfinishedWrites(const QString& folder);
+void RemoveUnfinishedWrites(const HeldFolder& folder);

@@ -2,7 +2,6 @@
 
 #include "core/Lifetime.h"
 #include "core/Schema.h"
-#include "platform/Folders.h"
 
 #include <QDir>
 
@@ -19,6 +18,7 @@ namespace {
 constexpr int kDamaged = 11;
 
 struct Early {
+    std::shared_ptr<HeldFolder> settings; // held while the worker names the file through it
     QString file;
     std::future<Opened> opened;
     std::thread worker;
@@ -31,16 +31,7 @@ Early* gEarly = nullptr;
 } // namespace
 
 QString FileIn(const QString& settingsFolder) {
-    return QDir(settingsFolder).absoluteFilePath(QStringLiteral("Trevindo"));
-}
-
-QString DefaultFolder() {
-    // Named by the application's title, "Trevindo".
-    return QDir(Folders::Preferences()).absoluteFilePath(QStringLiteral("Trevindo"));
-}
-
-QString DefaultFile() {
-    return FileIn(DefaultFolder());
+    return QDir(settingsFolder).absoluteFilePath(QLatin1String(kFileName));
 }
 
 Tables Inspect(Database& db) {
@@ -91,9 +82,10 @@ void ReadAhead(Database& db) {
 
 } // namespace
 
-void OpenEarly(const QString& file, const QByteArray& key) {
+void OpenEarly(const std::shared_ptr<HeldFolder>& settings, const QByteArray& key) {
+    const QString file = settings->PathOf(QLatin1String(kFileName));
     if (gEarly || !QFileInfo::exists(file)) return;
-    auto* early = new Early{file, {}, {}};
+    auto* early = new Early{settings, file, {}, {}};
     std::promise<Opened> promise;
     early->opened = promise.get_future();
     // The connection is handed over as soon as it is ready; the thread ends on its own meanwhile

@@ -9,6 +9,7 @@
 // can see still happens in the order of start-up.
 
 #include "platform/Database.h"
+#include "platform/HeldFolder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,11 +28,9 @@ struct Opened {
     Tables tables = Tables::Damaged;
 };
 
-// The database file in the settings folder.
+// The database file's name in the settings folder, and its path there.
+inline constexpr char kFileName[] = "Trevindo";
 QString FileIn(const QString& settingsFolder);
-// The settings folder that the application's Open handler will use, and the database file in it.
-QString DefaultFolder();
-QString DefaultFile();
 
 // Opens an existing database file with the key (which derives the key), reads it and looks at its
 // tables. Runs on any thread; touches nothing but the file.
@@ -39,8 +38,9 @@ Opened Open(const QString& file, const QByteArray& key);
 // Looks at the tables of an open database; for a damaged one sets the connection's error.
 Tables Inspect(Database& db);
 
-// Starts Open on a worker thread when the file exists.
-void OpenEarly(const QString& file, const QByteArray& key);
+// Starts Open on a worker thread when the file exists in the settings folder, which the worker holds
+// meanwhile: the file is named through the folder's descriptor (HeldFolder::PathOf).
+void OpenEarly(const std::shared_ptr<HeldFolder>& settings, const QByteArray& key);
 // What the worker opened when it opened this file, waiting for it to finish; otherwise Open here.
 Opened TakeOrOpen(const QString& file, const QByteArray& key);
 

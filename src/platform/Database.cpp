@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -39,6 +41,27 @@ int Bind(sqlite3_stmt* stmt, const QVariantList& params) {
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;
+}
+
+// The engine opens its journal (and, for a file in that mode, its write-ahead log) by name with a plain
+// open, which follows a link at that name: one that another user put there, where others could write
+// the settings folder, would have the engine overwrite whatever it leads to, or roll back into the
+// database what it holds. Every file that the engine opens for writing is opened only where no link
+// stands at its name. A link of the user's at the database's own name still works: the engine takes
+// the path of the file it leads to before it opens anything. Folders, which it opens only to sync
+// them, are reached as before.
+int OpenWithoutLinks(const char* path, int flags, int mode) {
+    if ((flags & O_ACCMODE) != O_RDONLY) flags |= O_NOFOLLOW;
+    return ::open(path, flags, mode_t(mode));
+}
+
+void OpenNoLinks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
+            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutLinks));
+    });
 }
 
 } // namespace
@@ -171,6 +194,7 @@ bool Database::Open(const QString& path, const QByteArray& key, int flags) {
         SetError(SQLITE_CANTOPEN);
         return false;
     }
+    OpenNoLinks();
     sqlite3* handle = nullptr;
     int rc =
         sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle, flags, nullptr);

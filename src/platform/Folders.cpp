@@ -41,12 +41,6 @@ QString WhyUnwritable(const QString& path) {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-bool MakePrivateFolder(const QString& path) {
-    const QString parent = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(parent)) return false;
-    return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 void RemoveDeadLink(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};

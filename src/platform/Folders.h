@@ -17,11 +17,8 @@ QString GetFolderItem(const QString& path);
 // "Read-only file system"); the empty text when it can.
 QString WhyUnwritable(const QString& path);
 
-// The settings hold the user's paths and addresses: their folder and files are the user's alone,
-// whatever the umask.
-// Makes the folder (and any missing parent, as usual) readable by the user only. False when it
-// could not be made.
-bool MakePrivateFolder(const QString& path);
+// The settings hold the user's paths and addresses: their folder (HeldFolder) and files are the user's
+// alone, whatever the umask.
 // Removes a link that leads nowhere (to nothing, or round in a loop): it names no file, and a file made
 // in its place must take the link's place rather than appear at its far end.
 void RemoveDeadLink(const QString& path);

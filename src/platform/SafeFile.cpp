@@ -1,13 +1,12 @@
 #include "platform/SafeFile.h"
 
-#include <QDir>
+#include "platform/LockHolders.h"
+#include "platform/SafePath.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,57 +16,50 @@ namespace SafeFile {
 
 namespace {
 
+using SafePath::Descriptor;
+
+// The folder part of an item's path as the user knows it.
+QString FolderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+bool Same(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Walks from the item's folder to what its name leads to, by SafePath's rule.
+SafePath::Place Follow(const Item& item) {
+    return SafePath::Walk(item.folder, FolderOf(item.shown), item.name);
+}
+
 // Where the text goes: the file itself, or the file that a link leads to.
 struct Target {
-    QByteArray path;
+    Descriptor folder;
+    QByteArray name;
+    QString shown;
     mode_t mode = 0600;   // that of the user's own file replaced; the user's alone for any other
     bool mayWrite = true; // false for a file there that the user may not write
 };
 
-// The folder that holds an item, by its absolute path as written (a ".." in it is left to the system,
-// which takes it from where a link stands, not from the text before it).
-QByteArray FolderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-// Whether a link is the user's own to follow: made by the user, or by the owner of the folder that holds
-// it, as the system's own rule for shared folders has it. Anyone who may write a folder may put a link in
-// it, and one that led the write to a file of the user's elsewhere would have that file overwritten.
-bool Trusted(const struct stat& link, const QByteArray& folder) {
-    if (link.st_uid == ::geteuid()) return true;
-    struct stat holder {};
-    return ::stat(folder.constData(), &holder) == 0 && link.st_uid == holder.st_uid;
-}
-
-Target Resolve(const QByteArray& path) {
-    Target target{path};
-    QByteArray at = path;
+Target Resolve(const Item& item) {
+    Target target{Descriptor(::fcntl(item.folder, F_DUPFD_CLOEXEC, 0)), item.name, item.shown};
     struct stat st {};
-    // Link by link, as the system follows them, each read from the very item whose owner was checked:
-    // one put in its place meanwhile is never followed. As many in a row as the system allows.
-    for (int links = 0;; ++links) {
-        const int fd = ::open(at.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return target;
-        const auto closing = qScopeGuard([fd] { ::close(fd); });
-        if (::fstat(fd, &st) != 0) return target;
-        if (!S_ISLNK(st.st_mode)) break;
-        const QByteArray folder = FolderOf(at);
-        if (links == 40 || !Trusted(st, folder)) return target;
-        QByteArray to(PATH_MAX, '\0');
-        const ssize_t length = ::readlinkat(fd, "", to.data(), size_t(to.size()));
-        if (length <= 0 || length >= to.size()) return target;
-        to.truncate(length);
-        at = to.startsWith('/') ? to : folder + '/' + to;
-    }
-    if (at != path) {
-        // Only a link that ends at a file is followed; any other link is replaced, not written through.
-        if (!S_ISREG(st.st_mode)) return target;
-        char* folder = ::realpath(FolderOf(at).constData(), nullptr);
-        if (!folder) return target;
-        target.path =
-            QByteArray(folder) + (std::strcmp(folder, "/") == 0 ? "" : "/") + at.mid(at.lastIndexOf('/') + 1);
-        std::free(folder);
+    SafePath::Place place = Follow(item);
+    if (place.Reached() && place.exists && S_ISREG(place.item.st_mode)) {
+        st = place.item;
+        // A link followed to its file: that file is written, and named by its real folder.
+        struct stat folder {
+        }, reached{};
+        const bool itself = place.name == item.name && ::fstat(item.folder, &folder) == 0 &&
+                            ::fstat(place.folder.get(), &reached) == 0 && Same(folder, reached);
+        if (!itself) {
+            target.shown = SafePath::RealPath(place.folder.get()) + u'/' + QFile::decodeName(place.name);
+            target.folder = std::move(place.folder);
+            target.name = place.name;
+        }
+    } else if (::fstatat(item.folder, item.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return target; // nothing there: a new file
     }
     if (S_ISREG(st.st_mode)) {
         // Another user's file (in a folder that others may write) gives nothing of its own to the
@@ -77,21 +69,22 @@ Target Resolve(const QByteArray& path) {
         // user's, or one made read-only to keep it as it is) would otherwise be replaced behind its
         // back. One without its owner's write permission is left alone even by the superuser, whom
         // the system lets write anything.
-        target.mayWrite = (st.st_mode & S_IWUSR) && ::access(target.path.constData(), W_OK) == 0;
+        target.mayWrite = (st.st_mode & S_IWUSR) &&
+                          ::faccessat(target.folder.get(), target.name.constData(), W_OK, AT_EACCESS) == 0;
     }
     return target;
 }
 
 // A new file beside the target, opened for writing: created by this call (never an existing item, never
 // through a link) and, whatever the umask, readable by the user alone from its first byte.
-int OpenTemporary(const QByteArray& target, QByteArray* name) {
+int OpenTemporary(const Target& target, QByteArray* name) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = target + '.';
+        QByteArray candidate = target.name + '.';
         for (int i = 0; i < 6; ++i)
             candidate += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
-        const int fd =
-            ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::openat(target.folder.get(), candidate.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) *name = candidate;
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -113,30 +106,31 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 }
 
 // The rename is on the disk only once the folder is: done where the system allows, never required.
-void SyncFolder(const QByteArray& file) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+void SyncFolder(int folder) {
+    const Descriptor open(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (open.valid()) ::fsync(open.get());
+}
+
+QString OfUser(uid_t owner) {
+    return QStringLiteral(" of user %1").arg(LockHolders::UserName(owner));
 }
 
 } // namespace
 
-bool Replace(const QString& path, const QByteArray& bytes, Refusal* refusal) {
-    const Target target = Resolve(QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
-    const QString file = QFile::decodeName(target.path);
+bool Replace(const Item& item, const QByteArray& bytes, Refusal* refusal) {
+    const Target target = Resolve(item);
     // What refused, and the system's reason; the error number is taken before anything else can
     // change it.
-    const auto refused = [refusal, &file](bool folder, int error) {
+    const auto refused = [refusal, &target](bool folder, int error) {
         if (refusal)
-            *refusal = {folder ? QFileInfo(file).absolutePath() : file, folder,
+            *refusal = {folder ? FolderOf(target.shown) : target.shown, folder,
                         QString::fromLocal8Bit(std::strerror(error))};
         return false;
     };
+    if (!target.folder.valid()) return refused(true, errno);
     if (!target.mayWrite) return refused(false, EACCES);
     QByteArray temporary;
-    const int fd = OpenTemporary(target.path, &temporary);
+    const int fd = OpenTemporary(target, &temporary);
     if (fd < 0) return refused(true, errno);
     // Every step is checked: the old file is replaced only by one that is whole on the disk, and that has
     // the old one's permissions.
@@ -147,16 +141,85 @@ bool Replace(const QString& path, const QByteArray& bytes, Refusal* refusal) {
         written = false;
         error = errno;
     }
-    if (written && ::rename(temporary.constData(), target.path.constData()) != 0) {
+    const int folder = target.folder.get();
+    if (written && ::renameat(folder, temporary.constData(), folder, target.name.constData()) != 0) {
         written = false;
         error = errno;
     }
     if (!written) {
-        ::unlink(temporary.constData());
+        ::unlinkat(folder, temporary.constData(), 0);
         return refused(false, error);
     }
-    SyncFolder(target.path);
+    SyncFolder(folder);
     return true;
+}
+
+std::optional<QByteArray> Read(const Item& item, qint64 limit) {
+    const SafePath::Place place = Follow(item);
+    const struct stat& found = place.item;
+    if (!place.Reached() || !place.exists || !S_ISREG(found.st_mode) || !SafePath::Trusted(found.st_uid) ||
+        found.st_size > limit)
+        return std::nullopt;
+    // Never waiting: a lease would hold a plain open for as long as the system lets its holder take to
+    // give it up.
+    const Descriptor fd(::openat(place.folder.get(), place.name.constData(),
+                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !Same(opened, found)) return std::nullopt;
+    QByteArray bytes(limit + 1, '\0');
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t taken = ::read(fd.get(), bytes.data() + got, size_t(bytes.size() - got));
+        if (taken < 0 && errno == EINTR) continue;
+        if (taken < 0) return std::nullopt;
+        if (taken == 0) break;
+        got += taken;
+    }
+    if (got > limit) return std::nullopt; // it grew since
+    bytes.truncate(got);
+    return bytes;
+}
+
+std::optional<SetAside> SetAsideUnusable(const Item& item) {
+    struct stat st {};
+    if (::fstatat(item.folder, item.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    const bool trusted = SafePath::Trusted(st.st_uid);
+    SetAside set;
+    if (!trusted) {
+        set.what = SafePath::KindOf(st.st_mode) + OfUser(st.st_uid);
+    } else if (S_ISREG(st.st_mode)) {
+        if (st.st_nlink == 1) return std::nullopt;
+        set.what = QStringLiteral("a file with %1 names").arg(st.st_nlink);
+    } else if (S_ISLNK(st.st_mode)) {
+        const SafePath::Place place = Follow(item);
+        if (place.stranger)
+            set.what = QStringLiteral("a link that leads through %1").arg(place.Obstacle());
+        else if (place.Reached() && place.exists && !SafePath::Trusted(place.item.st_uid))
+            set.what = QStringLiteral("a link to %1%2")
+                           .arg(SafePath::KindOf(place.item.st_mode), OfUser(place.item.st_uid));
+        else
+            return std::nullopt; // the user's own way, to what is theirs or to nothing
+    } else {
+        return std::nullopt; // the user's own folder or pipe: nobody else's, and the program will not use it
+    }
+    // Renamed, never over anything: a name already taken gets the next number.
+    const QByteArray base = item.name + ".from-" + LockHolders::UserName(st.st_uid).toUtf8();
+    for (int number = 1; number <= 100; ++number) {
+        set.aside = number == 1 ? base : base + '.' + QByteArray::number(number);
+        const char* from = item.name.constData();
+        int renamed = ::renameat2(item.folder, from, item.folder, set.aside.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot rename without replacing: only onto a name that is free now.
+            struct stat taken {};
+            if (::fstatat(item.folder, set.aside.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            renamed = ::renameat(item.folder, from, item.folder, set.aside.constData());
+        }
+        if (renamed == 0) return set;
+        if (errno != EEXIST) break;
+    }
+    set.error = errno;
+    set.aside.clear();
+    return set;
 }
 
 PrivateCreation::PrivateCreation() : old_(::umask(077)) {}

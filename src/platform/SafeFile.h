@@ -2,20 +2,30 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <sys/types.h>
 
-// How the program writes its files: whole or not at all, never through a link to something that is not
-// a file, and readable by the user alone from the first byte.
+// How the program reads and writes its files: whole or not at all, never through a link that another
+// user could have put on the way, and readable by the user alone from the first byte. Every file is
+// named by a folder held open (HeldFolder) and a name in it: what becomes of the folder's path meanwhile
+// changes nothing.
 namespace SafeFile {
 
-// Replaces the file at `path` with `bytes`. The text goes to a new file beside it (named after it, a dot
-// and six letters or digits, made for the user alone), every write is checked, the file is synced and
-// closed, and only then renamed over the old one: a full disk or a kill leaves the old file whole.
-// - A link of the user's own that leads to a file is followed: that file is replaced and the link stays.
-//   The user's own is one made by the user or by the owner of the folder that holds it, as the system's
-//   rule for shared folders has it, for each link on the way.
-// - Any other link (another user's, in a folder that others may write; one to a device, a pipe, a folder,
-//   nothing) is itself replaced by the file, and what it led to stays as it was.
+// An item by its name in a folder held open, and its path as the user knows it, for what is said.
+struct Item {
+    int folder = -1;
+    QByteArray name;
+    QString shown;
+};
+
+// Replaces the file with `bytes`. The text goes to a new file beside it (named after it, a dot and six
+// letters or digits, made for the user alone), every write is checked, the file is synced and closed,
+// and only then renamed over the old one: a full disk or a kill leaves the old file whole.
+// - A link is followed to a file, each link and each folder on its way by SafePath's rule (the user's
+//   own or root's): that file is replaced and the link stays, as a dotfiles manager keeps it.
+// - Any other link (another user's, one whose way leads through another user's link or folder; one to
+//   a device, a pipe, a folder, nothing) is itself replaced by the file, and what it led to stays as it
+//   was.
 // - The user's own file keeps its permissions; a new one, and one that replaces another user's file, is
 //   the user's alone.
 // - A file that the user may not write (read-only, or another user's) is left as it is.
@@ -27,7 +37,29 @@ struct Refusal {
     bool folder = false; // the folder, else the file
     QString reason;      // "Permission denied"
 };
-bool Replace(const QString& path, const QByteArray& bytes, Refusal* refusal = nullptr);
+bool Replace(const Item& item, const QByteArray& bytes, Refusal* refusal = nullptr);
+
+// The content of the file, or of the file that its link leads to by the same rule as Replace follows
+// links, where that is a regular file of the user's or root's of at most `limit` bytes; nothing
+// otherwise. Never waits: a file that a lease holds (another user's, where others may write the folder)
+// cannot be read.
+std::optional<QByteArray> Read(const Item& item, qint64 limit);
+
+// What another user may have left at one of the names that the program and its database engine use:
+// anything of theirs (a file, a link, a folder), a file with more than one name (a hard link of theirs
+// to a file of the user's would have a write overwrite that file), a link of the user's or root's whose
+// way does not pass SafePath's rule or that leads to something of another user's. It is set aside,
+// renamed to a name that says whose it was ("Trevindo.from-bob", "….from-bob.2"), never read and never
+// deleted, so that a misjudged owner loses nothing; nothing is then at the name. Nothing where nothing
+// is there, or what is there is the user's or root's alone: a regular file with that one name, a link
+// whose way passes the rule (to what is theirs, or to nothing), or a folder or pipe of theirs, which
+// the program does not use.
+struct SetAside {
+    QByteArray aside; // the name it now has, where it could be renamed
+    QString what;     // "a link of user bob", "a file with 2 names", "a link that leads through …"
+    int error = 0;    // the system's reason where it could not be renamed; it then stays where it was
+};
+std::optional<SetAside> SetAsideUnusable(const Item& item);
 
 // While one lives, what this process creates is readable by the user alone: the mask that new files
 // and folders get is narrowed, for code (the database engine) that creates files with its own mode.

@@ -19,21 +19,6 @@
 
 namespace {
 
-// Makes the folder and any missing parent, each for the user alone from its first byte; one that is
-// there already is left as it is. `made` tells whether the folder itself was made here.
-bool MakeFolders(const QByteArray& path, bool* made = nullptr) {
-    const auto makeIt = [&path, made] {
-        const bool done = ::mkdir(path.constData(), S_IRWXU) == 0;
-        if (made) *made = done;
-        return done || errno == EEXIST;
-    };
-    if (makeIt()) return true;
-    if (errno != ENOENT) return false;
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash <= 0 || !MakeFolders(path.left(slash))) return false;
-    return makeIt();
-}
-
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -89,19 +74,16 @@ SingleInstance::SingleInstance(const QString& folder)
 SingleInstance::~SingleInstance() {
     StopAnswering();
     // Closing them frees the lock.
-    for (const int fd : {server_, lockFd_, folderFd_, quitFd_})
+    for (const int fd : {server_, lockFd_, quitFd_})
         if (fd >= 0) ::close(fd);
 }
 
 bool SingleInstance::OpenFolder() {
-    if (folderFd_ >= 0) return true;
-    const QByteArray folder = QFile::encodeName(folder_);
-    const auto open = [&folder] { return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
-    folderFd_ = open();
-    if (folderFd_ < 0 && errno == ENOENT && MakeFolders(folder, &madeFolder_)) folderFd_ = open();
-    if (folderFd_ >= 0) return true;
-    error_ = QStringLiteral("the settings folder %1 cannot be used (%2)").arg(folder_, SystemError(errno));
-    return false;
+    if (held_) return true;
+    held_ = HeldFolder::Reach(folder_, &error_);
+    if (!held_) return false;
+    folderFd_ = held_->Descriptor();
+    return true;
 }
 
 // Named by its path where that fits in an address, else through the open folder, whose name in the
@@ -187,8 +169,8 @@ void SingleInstance::Withdraw() {
         ::unlinkat(folderFd_, kLockName, 0);
     Release();
     // Left alone unless it is empty.
-    if (claimed && madeFolder_) ::rmdir(QFile::encodeName(folder_).constData());
-    madeFolder_ = madeLock_ = false;
+    if (claimed) held_->RemoveIfMade();
+    madeLock_ = false;
 }
 
 bool SingleInstance::Claim() {
@@ -237,7 +219,8 @@ bool SingleInstance::Claim() {
         return false;
     }
     claimed_ = true;
-    if (const QString open = OpenToOthers(); !open.isEmpty()) notes_.prepend(open);
+    // What was done to the folder as it was reached (others' write permission taken away), said first.
+    notes_ = held_->Notes() + notes_;
     if (locking_ != Lock::Name) {
         const QString failed = Listen();
         if (!failed.isEmpty()) {
@@ -247,18 +230,6 @@ bool SingleInstance::Claim() {
     }
     if (QCoreApplication::instance()) Answer();
     return true;
-}
-
-QString SingleInstance::OpenToOthers() const {
-    struct stat folder;
-    if (::fstat(folderFd_, &folder) != 0 || !(folder.st_mode & (S_IWGRP | S_IWOTH))) return {};
-    QString quoted = folder_;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return QStringLiteral(
-               "the settings folder %1 can be written by other users (mode %2): they can change or "
-               "remove its settings, and start a second copy beside this one; "
-               "\"chmod 700 '%3'\" keeps them out")
-        .arg(folder_, QString::number(folder.st_mode & 07777, 8).rightJustified(4, u'0'), quoted);
 }
 
 SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
+#include "platform/HeldFolder.h"
 #include "platform/LockHolders.h"
 
 class QDeadlineTimer;
@@ -52,24 +54,26 @@ class QDeadlineTimer;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `folder` is the settings folder that the instance uses; it is made (for the user alone) when it
-    // is not there yet.
+    // `folder` is the settings folder that the instance uses. Claim reaches it and holds it as
+    // HeldFolder does: made (for the user alone) when it is not there yet, not used where another user
+    // could have put it or something on the way to it, and taken back from others who may write it.
     explicit SingleInstance(const QString& folder);
     // Stops answering, then frees the lock, so that a successor that takes the lock never has its
     // socket removed by this one.
     ~SingleInstance() override;
 
     // Takes the lock and starts listening. False when another live instance of this user holds the
-    // lock (Holder() tells which, where the system says), or when the settings folder cannot be made or
-    // opened (Error() tells why). Claimed before the application object exists, requests wait in the
-    // socket's queue until Answer(). True also where no lock can be had at all; an instance that runs
+    // lock (Holder() tells which, where the system says), or when the settings folder cannot be made,
+    // reached or opened (Error() tells why). Claimed before the application object exists, requests wait in
+    // the socket's queue until Answer(). True also where no lock can be had at all; an instance that runs
     // without a lock, or that can listen nowhere, runs all the same, and Notes() says so.
     bool Claim();
     // Why the last Claim could not claim, other than another instance holding the lock (a settings
     // folder that cannot be made or opened); empty when it is held.
     QString Error() const { return error_; }
-    // What the last claim met that the user should know (a settings folder that others may write, a
-    // lock held by another user, none to be had, nowhere to listen), one sentence each.
+    // What the last claim met that the user should know (others' write permission taken away from the
+    // settings folder, or that it could not be; a lock held by another user, none to be had, nowhere to
+    // listen), one sentence each.
     QStringList Notes() const { return notes_; }
     // The instance that holds the lock, where the last Claim found it held.
     std::optional<LockHolder> Holder() const { return holder_; }
@@ -171,9 +175,6 @@ private:
     // A copy of the user's that answers at ".socket" beside the settings (one whose lock file was
     // removed while it ran); nothing when none does.
     std::optional<LockHolder> CopyBeside() const;
-    // Where other users may write the settings folder, what that lets them do and how to mend it;
-    // empty otherwise.
-    QString OpenToOthers() const;
     // Gives up the lock just taken, for a copy that holds it otherwise.
     void Release();
     void Serve();
@@ -195,10 +196,10 @@ private:
     int quitFd_ = -1; // the connection to a copy that said it is quitting, until it hangs up
     Quitting quitting_;
     std::function<bool()> quitHeldByBox_;
-    int folderFd_ = -1;       // the settings folder, open
-    int lockFd_ = -1;         // ".lock", open and locked while the lock is the file
-    bool madeFolder_ = false; // the settings folder was made by this instance
-    bool madeLock_ = false;   // ".lock" was made by this instance
+    std::shared_ptr<HeldFolder> held_; // the settings folder, reached and held open
+    int folderFd_ = -1;                // its descriptor
+    int lockFd_ = -1;                  // ".lock", open and locked while the lock is the file
+    bool madeLock_ = false;            // ".lock" was made by this instance
     bool claimed_ = false;
     Lock locking_ = Lock::None;
     int server_ = -1;        // the listening socket; the lock too while the lock is the name

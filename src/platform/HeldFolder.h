@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/SafePath.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The settings folder, the boundary of trust: reached once at start, before anything in it is used, and
+// held open from then on. Everything in it is reached through this one descriptor, so whatever becomes
+// of its path meanwhile (a folder on the way renamed, a link put in its place), the program reads and
+// writes in the folder that it checked, and nowhere else.
+class HeldFolder {
+public:
+    // Reaches the folder at the absolute `path` one item at a time (SafePath::Walk), making what is
+    // missing for the user alone. The folder and the way to it must be the user's own or root's: where
+    // another user's link or folder stands at its name or on the way, or it is another user's folder,
+    // it is not used, and nothing is made. Where the folder is the user's and its group or others may
+    // write it, their write permission is taken away (nothing else of its mode), and checked: Notes()
+    // says which, or that it could not be (a folder of root's, a file system that keeps no modes).
+    // Null where it cannot be used; `error` then says why ("the settings folder … is not used: … is a
+    // link of user bob, …", "the settings folder … cannot be used (Not a directory)").
+    // While one for that path is held in this process, that one is given again.
+    static std::shared_ptr<HeldFolder> Reach(const QString& path, QString* error);
+
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    // Open for reading (O_RDONLY | O_DIRECTORY).
+    int Descriptor() const { return folder_.get(); }
+    // As the user knows it, for what is shown and said.
+    QString Path() const { return path_; }
+    // An item in it by a path through the descriptor ("/proc/self/fd/7/Trevindo"), for code that takes
+    // a path (the database engine): its own files beside it (the journal) are made in this very folder.
+    QString PathOf(const QString& name) const;
+    // Whether this process made it.
+    bool Made() const { return made_; }
+    // What was done to it as it was reached, or could not be, one sentence each.
+    QStringList Notes() const { return notes_; }
+    // Takes the folder away where this process made it and it is still empty: a start given up leaves
+    // nothing behind.
+    void RemoveIfMade();
+
+private:
+    HeldFolder() = default;
+    void TakeBack();
+
+    QString path_;
+    SafePath::Descriptor parent_; // the folder that holds it (O_PATH), and its name there
+    QByteArray name_;
+    SafePath::Descriptor folder_;
+    QString through_; // the descriptor's own path in /proc, where the system has it
+    bool made_ = false;
+    QStringList notes_;
+};
