@@ -402,6 +402,38 @@ private slots:
         }
     }
 
+    // Where the system does not say whose socket holds the name (its listing of sockets refused to the
+    // launch), a full queue there is still somebody's: a launch that can reach its copy only by that
+    // name (a read-only folder that has its lock file) says that another process holds the name, rather
+    // than take the name for nobody's and ask the user to end a healthy copy that never heard it. The
+    // launch runs without a display: it shows no box that waits.
+    void aFullQueueAtTheNameIsSomebodysWhomTheSystemDoesNotName() {
+        UserHome home;
+        const QString settings = home.Settings();
+        QVERIFY(FirstRun(home, *programs_));
+        const QString name = LockName(settings, kUser);
+        Descriptors taken;
+        taken.push_back(TakeName(name, true, 0));
+        taken.push_back(ConnectToName(name)); // the one place in its queue
+        QVERIFY(std::none_of(taken.begin(), taken.end(), [](int fd) { return fd < 0; }));
+        QCOMPARE(::chmod(QFile::encodeName(settings).constData(), 0555), 0);
+        ChildProcess first, later;
+        home.Start(first, *programs_, false);
+        QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
+        home.Start(later, *programs_, false, false, {programs_->refuseCalls, "--netlink=EACCES", "--"});
+        QVERIFY(later.waitForFinished(kWaitMs));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromLocal8Bit(later.readAllStandardError()).trimmed();
+        QCOMPARE(later.exitCode(), 1);
+        QCOMPARE(said, "Trevindo is already running with the settings folder " + settings + " (process " +
+                           QString::number(first.processId()) +
+                           "), but this launch cannot reach it: its socket name is held by another "
+                           "process.\n\nSwitch to the running copy, or launch Trevindo again once that "
+                           "process has let the name go.");
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(Terminated(first), 1);
+    }
+
     // The helper that refuses calls to the program refuses what it is told and nothing else: an
     // fchmod() that succeeds without doing anything leaves the user's lock file with the mode that it
     // had (the copy makes it the user's alone otherwise), an flock() that fails has the copy lock by
