@@ -44,6 +44,19 @@ int OpenDescriptors(qint64 pid) {
         QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
 }
 
+int OpenSockets(qint64 pid) {
+    // Each is a link to "socket:[<inode>]".
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    int sockets = 0;
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        char target[64];
+        const ssize_t size =
+            ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        if (size > 0 && QByteArray(target, int(size)).startsWith("socket:")) ++sockets;
+    }
+    return sockets;
+}
+
 Flood::Flood(const QString& socketPath) {
     address_.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(socketPath);

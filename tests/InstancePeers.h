@@ -18,6 +18,8 @@ int ConnectSilently(const QString& socketPath);
 bool HungUpOn(int fd, int withinMs);
 
 int OpenDescriptors(qint64 pid);
+// How many of those descriptors are sockets.
+int OpenSockets(qint64 pid);
 
 // The addresses of the Unix-domain sockets that listen on this system: a path, or "@" and a name
 // outside the file system.

@@ -34,18 +34,19 @@ namespace {
 
 constexpr uid_t kUser = 65534; // nobody
 
-// The program and the helper that runs a program without locks, copied where the user may run them.
+// The program and the helper that runs a program with some calls refused, copied where the user may
+// run them.
 struct Programs {
     QTemporaryDir dir;
     QString program = dir.path() + "/Trevindo.app/Contents/MacOS/Trevindo";
-    QString noLocks = dir.path() + "/no-locks";
+    QString refuseCalls = dir.path() + "/refuse-calls";
     Programs() {
         QDir().mkpath(QFileInfo(program).absolutePath());
         QFile::copy(QStringLiteral(TREVINDO_BUNDLE "/Contents/MacOS/Trevindo"), program);
-        QFile::copy(QStringLiteral(TREVINDO_NO_LOCKS), noLocks);
+        QFile::copy(QStringLiteral(TREVINDO_REFUSE_CALLS), refuseCalls);
         for (QString path = program; path.startsWith(dir.path()); path = QFileInfo(path).absolutePath())
             ::chmod(QFile::encodeName(path).constData(), 0755);
-        ::chmod(QFile::encodeName(noLocks).constData(), 0755);
+        ::chmod(QFile::encodeName(refuseCalls).constData(), 0755);
     }
 };
 
@@ -81,7 +82,7 @@ public:
         copy.setProcessEnvironment(environment);
         QStringList command = {"--reuid=" + QString::number(kUser), "--regid=" + QString::number(kUser),
                                "--clear-groups"};
-        if (noLocks) command << programs.noLocks;
+        if (noLocks) command += {programs.refuseCalls, "--flock=ENOLCK", "--"};
         command << programs.program;
         if (through.isEmpty())
             copy.start("setpriv", command);
@@ -216,7 +217,7 @@ private slots:
     void initTestCase() {
         if (::geteuid() != 0) QSKIP("only root can be another user here");
         programs_ = std::make_unique<Programs>();
-        QVERIFY(QFile::exists(programs_->program) && QFile::exists(programs_->noLocks));
+        QVERIFY(QFile::exists(programs_->program) && QFile::exists(programs_->refuseCalls));
     }
 
     // Nothing of another user's keeps the user's program from starting: not a lock on the settings
@@ -401,6 +402,69 @@ private slots:
             else
                 QVERIFY2(!said.filter(root).isEmpty(), qPrintable(said.join('\n')));
         }
+    }
+
+    // Where the system does not say whose socket holds the name (its listing of sockets refused to the
+    // launch), a full queue there is still somebody's: a launch that can reach its copy only by that
+    // name (a read-only folder that has its lock file) says that another process holds the name, rather
+    // than take the name for nobody's and ask the user to end a healthy copy that never heard it. The
+    // launch runs without a display: it shows no box that waits.
+    void aFullQueueAtTheNameIsSomebodysWhomTheSystemDoesNotName() {
+        UserHome home;
+        const QString settings = home.Settings();
+        QVERIFY(FirstRun(home, *programs_));
+        const QString name = LockName(settings, kUser);
+        Descriptors taken;
+        taken.push_back(TakeName(name, true, 0));
+        taken.push_back(ConnectToName(name)); // the one place in its queue
+        QVERIFY(std::none_of(taken.begin(), taken.end(), [](int fd) { return fd < 0; }));
+        QCOMPARE(::chmod(QFile::encodeName(settings).constData(), 0555), 0);
+        ChildProcess first, later;
+        home.Start(first, *programs_, false);
+        QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
+        home.Start(later, *programs_, false, false, {programs_->refuseCalls, "--netlink=EACCES", "--"});
+        QVERIFY(later.waitForFinished(kWaitMs));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        const QString said = QString::fromLocal8Bit(later.readAllStandardError()).trimmed();
+        QCOMPARE(later.exitCode(), 1);
+        QCOMPARE(said, "Trevindo is already running with the settings folder " + settings + " (process " +
+                           QString::number(first.processId()) +
+                           "), but this launch cannot reach it: its socket name is held by another "
+                           "process.\n\nSwitch to the running copy, or launch Trevindo again once that "
+                           "process has let the name go.");
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(Terminated(first), 1);
+    }
+
+    // The helper that refuses calls to the program refuses what it is told and nothing else: an
+    // fchmod() that succeeds without doing anything leaves the user's lock file with the mode that it
+    // had (the copy makes it the user's alone otherwise), an flock() that fails has the copy lock by
+    // the socket name instead; the options go together.
+    void theHelperRefusesWhatItIsTold_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("mode"); // of the lock file, once the copy has claimed
+        QTest::addColumn<bool>("byName");  // the copy locks by the socket name
+        QTest::newRow("nothing refused") << QStringList() << "600" << false;
+        QTest::newRow("fchmod does nothing") << QStringList{"--fchmod=0"} << "644" << false;
+        QTest::newRow("fchmod does nothing, flock fails")
+            << QStringList{"--fchmod=0", "--flock=ENOLCK"} << "644" << true;
+    }
+    void theHelperRefusesWhatItIsTold() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, mode);
+        QFETCH(bool, byName);
+        UserHome home;
+        const QString settings = home.Settings(), lock = SingleInstance::LockPathIn(settings);
+        QVERIFY(FirstRun(home, *programs_));
+        QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        ChildProcess copy;
+        home.Start(copy, *programs_, false, true,
+                   QStringList{programs_->refuseCalls} + options + QStringList{"--"});
+        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+        QCOMPARE(ModeOf(lock), mode);
+        QCOMPARE(Unlocked(lock), byName);
+        QCOMPARE(ListeningSockets().contains(LockName(settings, kUser)), byName);
+        QCOMPARE(Terminated(copy), 0);
     }
 
     // A launch that cannot reach a healthy running copy says what stands between them, rather than ask

@@ -30,6 +30,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -256,6 +257,95 @@ private slots:
         QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(QString::fromLocal8Bit(launch.readAllStandardError()).split('\n').filter("waits"),
                  QStringList());
+    }
+
+    // A copy in its quit keeps the connections of at most kMaxWaiting launches that wait for its end:
+    // each launch more is told that it is quitting and hung up on at once, and asks again a little
+    // later, so that launches without end cannot take every descriptor that the copy may open while
+    // its quit lasts (here a run's step holds it). The launches that wait are the test's connections,
+    // which ask as a launch does; the one beyond them is the program itself. The connections kept are
+    // hung up on when the quit ends, and the launch that kept asking starts.
+    void aQuitKeepsSoManyLaunchesWaitingAndNoMore() {
+        Home home;
+        ScopedVariable log("TREVINDO_TEST_LOG", home.Path(kInstanceLog).toUtf8());
+        const HeldAction action(home);
+        QVERIFY(!Launch());
+        Quit();
+        const QString settings = home.SettingsFolder(), socket = SingleInstance::SocketPathIn(settings);
+        ChildProcess quitting, launch;
+        quitting.start(QCoreApplication::applicationFilePath(), {"--run"});
+        QTRY_VERIFY_WITH_TIMEOUT(action.Marks() == "started\n" || quitting.state() == QProcess::NotRunning,
+                                 kWaitMs);
+        QVERIFY2(quitting.state() == QProcess::Running, quitting.readAllStandardError().constData());
+        const qint64 copy = quitting.processId();
+        const int sockets = OpenSockets(copy);
+        QCOMPARE(::kill(pid_t(copy), SIGTERM), 0);
+
+        // A connection that sends the request as a launch does, and the one byte of the answer (0 where
+        // none came): "q" from a copy in its quit that no box holds.
+        constexpr char kQuitting = 'q';
+        const auto ask = [&socket](char* answer) {
+            const int fd = ConnectSilently(socket);
+            pollfd watched{fd, POLLIN, 0};
+            if (fd < 0 || ::send(fd, "activate\n", 9, MSG_NOSIGNAL) != 9 ||
+                ::poll(&watched, 1, kWaitMs) != 1 || ::recv(fd, answer, 1, 0) != 1)
+                *answer = 0;
+            return fd;
+        };
+        std::vector<int> waiting;
+        const auto closing = qScopeGuard([&waiting] {
+            for (int fd : waiting)
+                if (fd >= 0) ::close(fd);
+        });
+        // Until its quit has begun, the copy comes forward instead, and hangs up.
+        char answer = 0;
+        for (QDeadlineTimer until(kWaitMs); answer != kQuitting && !until.hasExpired();) {
+            if (!waiting.empty()) ::close(waiting.back());
+            waiting.assign(1, ask(&answer));
+        }
+        QCOMPARE(answer, kQuitting);
+        while (waiting.size() < size_t(SingleInstance::kMaxWaiting + 2)) {
+            waiting.push_back(ask(&answer));
+            QVERIFY2(answer == kQuitting, qPrintable(QString("launch %1 was not told").arg(waiting.size())));
+        }
+        for (size_t i = SingleInstance::kMaxWaiting; i < waiting.size(); ++i)
+            QVERIFY2(HungUpOn(waiting[i], kWaitMs), qPrintable(QString("launch %1 was kept").arg(i + 1)));
+        // The copy serves one launch after another: one that it keeps and let go would have been hung
+        // up on before those beyond them.
+        for (int i = 0; i < SingleInstance::kMaxWaiting; ++i) {
+            char byte;
+            QVERIFY2(::recv(waiting[i], &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN,
+                     qPrintable(QString("launch %1 was let go").arg(i + 1)));
+        }
+        QCOMPARE(OpenSockets(copy) - sockets, SingleInstance::kMaxWaiting);
+
+        // The program, launched beyond them, is told the same, and waits between its tries, while the
+        // quit lasts.
+        launch.start(kProgram, QStringList());
+        QVERIFY(launch.waitForStarted());
+        const QString program = QFileInfo(kProgram).canonicalFilePath();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo(QString("/proc/%1/exe").arg(launch.processId())).canonicalFilePath() == program ||
+                launch.state() == QProcess::NotRunning,
+            kWaitMs);
+        QVERIFY2(Sleeping(launch.processId(), kWaitMs), launch.readAllStandardError().constData());
+        QCOMPARE(launch.state(), QProcess::Running);
+        QCOMPARE(quitting.state(), QProcess::Running);
+
+        // The quit ends: the connections kept are hung up on, and the launch starts.
+        action.LetGo();
+        QVERIFY(quitting.waitForFinished(kWaitMs));
+        QCOMPARE(quitting.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quitting.exitCode(), 0);
+        for (int i = 0; i < SingleInstance::kMaxWaiting; ++i)
+            QVERIFY2(HungUpOn(waiting[i], kWaitMs), qPrintable(QString("launch %1 was kept").arg(i + 1)));
+        QVERIFY2(CatchesSignal(launch.processId(), kProgram, SIGTERM, kWaitMs),
+                 launch.readAllStandardError().constData());
+        QVERIFY(Locked(settings));
+        launch.terminate();
+        QVERIFY(launch.waitForFinished(kWaitMs));
+        QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launch.exitCode(), 0);
     }
 
     // A quit while a deletion's confirmation asks (SIGTERM or SIGHUP, as when the session ends, SIGINT, or a
