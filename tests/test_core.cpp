@@ -12,6 +12,8 @@
 #include "platform/Clock.h"
 #include "platform/ListBox.h"
 #include "platform/Numbers.h"
+#include "platform/SafeFile.h"
+#include "platform/SafePath.h"
 #include "platform/Screens.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/WindowP.h"
@@ -564,12 +566,19 @@ private slots:
         Home home;
         home.WritePreferences("10\n20\n");
         const QStringList leftovers = {"Preferences.txt.Ab3xQ9", "Preferences.txt.000000"};
-        const QStringList others = {"Preferences.txt.bak", "Preferences.txt.Ab3xQ9.old",
-                                    "Preferences.txt.Ab-xQ9", "More.txt.Ab3xQ9", "Notes.txt"};
+        QStringList others = {"Preferences.txt.bak", "Preferences.txt.Ab3xQ9.old", "Preferences.txt.Ab-xQ9",
+                              "More.txt.Ab3xQ9", "Notes.txt"};
         for (const QString& name : leftovers + others) {
             QFile file(QDir(home.SettingsFolder()).absoluteFilePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("1\n2\n");
+        }
+        // Another user's file of that name, in a folder that others could write, is not the writer's.
+        if (::geteuid() == 0) {
+            const QString theirs = home.SettingsFolder() + "/Preferences.txt.Zz9Zz9";
+            QFile file(theirs);
+            QVERIFY(file.open(QIODevice::WriteOnly) && ::fchown(file.handle(), kOtherUser, kOtherUser) == 0);
+            others << QFileInfo(theirs).fileName();
         }
         QVERIFY(!Launch());
         const QDir folder(home.SettingsFolder());
@@ -819,6 +828,8 @@ private slots:
                                         << "" << true;
         QTest::newRow("relative link to a link to a file") << "link to a link"
                                                            << "" << true;
+        QTest::newRow("link to another user's link to a file") << "link to another user's link"
+                                                               << "" << false;
         QTest::newRow("link to a pipe") << "pipe"
                                         << "" << false;
         QTest::newRow("link to a folder") << "folder"
@@ -862,8 +873,15 @@ private slots:
             if (kind == "link to a file") {
                 QVERIFY(QFile::link(target, prefs));
             } else {
-                QCOMPARE(::symlink("preferences", QFile::encodeName(elsewhere + "/hop").constData()), 0);
+                const QByteArray hop = QFile::encodeName(elsewhere + "/hop");
+                QCOMPARE(::symlink("preferences", hop.constData()), 0);
                 QCOMPARE(::symlink("../../dotfiles/hop", QFile::encodeName(prefs).constData()), 0);
+                // The second link put there by another user, where others may write.
+                if (kind == "link to another user's link") {
+                    if (::geteuid() != 0 || ::lchown(hop.constData(), kOtherUser, kOtherUser) != 0)
+                        QSKIP("only root can be another user here");
+                    QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
+                }
             }
         } else {
             const QByteArray path = QFile::encodeName(target);
@@ -925,6 +943,57 @@ private slots:
             }
             if (kind == "folder") QCOMPARE(Entries(target), QStringList());
         }
+    }
+
+    // A settings file is read only where it is a regular file of the user's or root's, reached through
+    // nothing that another user could have put on the way: a link of theirs, at the name or further
+    // along a link of the user's, or a folder of theirs. Anything else reads as no file.
+    void readsTakeOnlyWhatIsTheUsersOwn_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("the user's file") << "file" << true;
+        QTest::newRow("the user's link to a file of the user's") << "link" << true;
+        QTest::newRow("the user's link to the user's link to a file") << "link, link" << true;
+        QTest::newRow("another user's file") << "their file" << false;
+        QTest::newRow("another user's link to a file of the user's") << "their link" << false;
+        QTest::newRow("the user's link to another user's link to a file of the user's")
+            << "link, their link" << false;
+        QTest::newRow("the user's link into another user's folder") << "link, their folder" << false;
+    }
+    void readsTakeOnlyWhatIsTheUsersOwn() {
+        QFETCH(QString, way);
+        QFETCH(bool, read);
+        if (::geteuid() != 0) QSKIP("only root can be another user here");
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/settings", dotfiles = dir.path() + "/dotfiles";
+        const QString name = "Preferences.txt", at = folder + '/' + name;
+        QVERIFY(QDir().mkdir(folder) && QDir().mkdir(dotfiles));
+        const QByteArray lines = "10\n20\n";
+        QFile file(way == "file" || way == "their file" ? at : dotfiles + "/preferences");
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size());
+        file.close();
+        const auto theirs = [](const QString& path) {
+            return ::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+        };
+        if (way == "their file") QVERIFY(theirs(at));
+        if (way == "link" || way == "their link") QVERIFY(QFile::link(dotfiles + "/preferences", at));
+        if (way == "their link") QVERIFY(theirs(at));
+        if (way.startsWith("link, ")) {
+            QVERIFY(QFile::link(dotfiles + "/hop", at));
+            if (way == "link, their folder") {
+                QVERIFY(QFile::rename(dotfiles + "/preferences", dotfiles + "/hop"));
+                QVERIFY(theirs(dotfiles));
+            } else {
+                QVERIFY(QFile::link("preferences", dotfiles + "/hop"));
+                if (way == "link, their link") QVERIFY(theirs(dotfiles + "/hop"));
+            }
+        }
+        const SafePath::Descriptor opened(
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY));
+        QVERIFY(opened.valid());
+        const std::optional<QByteArray> got = SafeFile::Read({opened.get(), name.toUtf8(), at}, 1024);
+        QCOMPARE(got.has_value(), read);
+        if (read) QCOMPARE(*got, lines);
     }
 
     // At start-up a link that leads nowhere stands for a missing file: the file is made in its place,

@@ -421,6 +421,58 @@ private slots:
         QCOMPARE(home.ReadFile(home.DatabaseFile()), database);
     }
 
+    // A save writes the database in the folder that the program holds since its start, and nowhere
+    // else: not where a link put in the folder's place leads (its journal included), and not through a
+    // link put at the journal's name, which the engine would otherwise write through. Such a save fails
+    // and says so; the file that the link leads to is left as it was.
+    void savesStayInTheFolderHeld_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("the folder moved, a link to another folder in its place") << "folder" << QStringList();
+        QTest::newRow("a link at the journal's name")
+            << "journal" << QStringList{"Database Error: 14\n\nunable to open database file"};
+    }
+    void savesStayInTheFolderHeld() {
+        QFETCH(QString, planted);
+        QFETCH(QStringList, messages);
+        Home home;
+        QVERIFY(!Launch());
+        Quit();
+        FillLists(home, 2);
+        Dialogs dialogs;
+        QVERIFY(!Launch());
+        const QString elsewhere = home.Path("elsewhere"), outside = home.Path("notes");
+        QVERIFY(QDir().mkdir(elsewhere));
+        {
+            QFile notes(outside);
+            QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("the user's notes\n") > 0);
+        }
+        QString folder = home.SettingsFolder();
+        if (planted == "folder") {
+            QVERIFY(QDir().rename(folder, folder + ".moved"));
+            QVERIFY(QFile::link(elsewhere, folder));
+            folder += ".moved";
+        } else {
+            QVERIFY(QFile::link(outside, JournalOf(home)));
+        }
+        const QByteArray database = home.ReadFile(folder + "/Trevindo");
+        TickEveryRow(true);
+        Window1().FileSave_Action();
+        QCOMPARE(dialogs.Messages(), messages);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(home.ReadFile(outside), QByteArray("the user's notes\n"));
+        if (!messages.isEmpty()) {
+            QCOMPARE(home.ReadFile(folder + "/Trevindo"), database);
+            return;
+        }
+        Database db;
+        QVERIFY(db.Connect(folder + "/Trevindo", BuildConfig::DatabaseKey()));
+        const auto ticked = db.SQLSelect("SELECT group_concat(uEnable, '') FROM xURLs");
+        QVERIFY(ticked);
+        QCOMPARE(ticked->Field(0), QStringLiteral("11"));
+    }
+
     void damagedDatabaseQuits_data() {
         QTest::addColumn<QStringList>("statements");
         QTest::addColumn<QString>("message");

@@ -6,6 +6,7 @@
 #include "TestKit.h"
 
 #include "InstancePeers.h"
+#include "UserKit.h"
 
 #include "platform/SingleInstance.h"
 
@@ -29,115 +30,9 @@
 #include <vector>
 
 using namespace TestKit;
+using namespace UserKit;
 
 namespace {
-
-constexpr uid_t kUser = 65534; // nobody
-
-// The program and the helper that runs a program with some calls refused, copied where the user may
-// run them.
-struct Programs {
-    QTemporaryDir dir;
-    QString program = dir.path() + "/Trevindo.app/Contents/MacOS/Trevindo";
-    QString refuseCalls = dir.path() + "/refuse-calls";
-    Programs() {
-        QDir().mkpath(QFileInfo(program).absolutePath());
-        QFile::copy(QStringLiteral(TREVINDO_BUNDLE "/Contents/MacOS/Trevindo"), program);
-        QFile::copy(QStringLiteral(TREVINDO_REFUSE_CALLS), refuseCalls);
-        for (QString path = program; path.startsWith(dir.path()); path = QFileInfo(path).absolutePath())
-            ::chmod(QFile::encodeName(path).constData(), 0755);
-        ::chmod(QFile::encodeName(refuseCalls).constData(), 0755);
-    }
-};
-
-// A home of the user's own in the test's home, and the user's copies of the program started there.
-class UserHome {
-public:
-    UserHome() {
-        ::chmod(QFile::encodeName(home_.Path()).constData(), 0755);
-        for (const QString& folder : {Path(), Path("config"), Path("run")}) {
-            QDir().mkpath(folder);
-            QVERIFY(::chown(QFile::encodeName(folder).constData(), kUser, kUser) == 0);
-            ::chmod(QFile::encodeName(folder).constData(), 0700);
-        }
-    }
-    // The settings folder is the user's to write again, whatever a row made of it.
-    ~UserHome() { ::chmod(QFile::encodeName(Settings()).constData(), 0700); }
-    QString Path(const QString& relative = {}) const { return home_.Path("user/" + relative); }
-    QString Settings() const { return Path("config/Trevindo"); }
-
-    // Starts the program as the user, on a file system without locks where asked, with the offscreen
-    // display or none, and through the command `through` where one is given (root's, before the user's).
-    void Start(QProcess& copy, const Programs& programs, bool noLocks, bool display = true,
-               const QStringList& through = {}) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!display)
-            for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-                environment.remove(variable);
-        environment.insert("HOME", Path());
-        environment.insert("XDG_CONFIG_HOME", Path("config"));
-        environment.insert("XDG_RUNTIME_DIR", Path("run"));
-        environment.remove("TREVINDO_MODULES");
-        environment.remove("TREVINDO_RESOURCES");
-        copy.setProcessEnvironment(environment);
-        QStringList command = {"--reuid=" + QString::number(kUser), "--regid=" + QString::number(kUser),
-                               "--clear-groups"};
-        if (noLocks) command += {programs.refuseCalls, "--flock=ENOLCK", "--"};
-        command << programs.program;
-        if (through.isEmpty())
-            copy.start("setpriv", command);
-        else
-            copy.start(through[0], through.mid(1) + QStringList{"setpriv"} + command);
-        copy.waitForStarted();
-    }
-
-private:
-    Home home_;
-};
-
-// The user's copy, once it is the program and handles SIGTERM: it has claimed the settings folder or
-// gone on without.
-bool Up(const QProcess& copy, const Programs& programs) {
-    return CatchesSignal(copy.processId(), programs.program, SIGTERM, kWaitMs);
-}
-
-// Ends a copy as the session's end would, and gives its exit status, or -1.
-int Terminated(QProcess& copy) {
-    ::kill(pid_t(copy.processId()), SIGTERM);
-    if (!copy.waitForFinished(kWaitMs) || copy.exitStatus() != QProcess::NormalExit) return -1;
-    return copy.exitCode();
-}
-
-// A first run of the user's: it makes the settings, and the lock file. Whether it did.
-bool FirstRun(const UserHome& home, const Programs& programs) {
-    ChildProcess copy;
-    home.Start(copy, programs, false);
-    return Up(copy, programs) && Terminated(copy) == 0 &&
-           QFile::exists(SingleInstance::LockPathIn(home.Settings()));
-}
-
-// Why the later launch did not hand over to the running copy and end with status 0; empty when it did.
-QByteArray NotHandedOver(QProcess& later) {
-    if (!later.waitForFinished(kWaitMs)) return "it did not end";
-    if (later.exitStatus() == QProcess::NormalExit && later.exitCode() == 0) return {};
-    return "status " + QByteArray::number(later.exitCode()) + ": " + later.readAllStandardError();
-}
-
-QStringList Said(QProcess& copy) {
-    return QString::fromLocal8Bit(copy.readAllStandardError())
-        .split('\n')
-        .filter(QRegularExpression("^Trevindo: "));
-}
-
-// What a copy says at its start where other users could write its settings folder: it takes their
-// write permission away.
-QString OpenToOthers(const QString& folder, const QString& mode) {
-    const QString now = QString::number(mode.toUInt(nullptr, 8) & ~022u, 8).rightJustified(4, u'0');
-    return "Trevindo: the settings folder " + folder + " could be written by other users (mode " + mode +
-           "), who could change or remove its settings and start a second copy beside this one: their "
-           "write permission is taken away (mode now " +
-           now + ")";
-}
 
 // The address of the socket name as ListeningSockets() lists it ("@" and the name).
 std::pair<sockaddr_un, socklen_t> NameAddress(const QString& name) {
@@ -170,40 +65,12 @@ int ConnectToName(const QString& name) {
     return -1;
 }
 
-// What the other user holds open in a row (sockets, locked files), closed when the row ends.
-struct Descriptors : std::vector<int> {
-    Descriptors() = default;
-    Descriptors(const Descriptors&) = delete;
-    Descriptors& operator=(const Descriptors&) = delete;
-    ~Descriptors() {
-        for (int fd : *this)
-            if (fd >= 0) ::close(fd);
-    }
-};
-
 // Whether nobody holds a lock on the file: this process can take one at once, and lets it go.
 bool Unlocked(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (fd >= 0) ::close(fd);
     return free;
-}
-
-// How an item stands, not following a link: its kind, owner, mode and number of names, and for a link
-// what it leads to.
-QString Standing(const QString& path) {
-    struct stat item;
-    if (::lstat(QFile::encodeName(path).constData(), &item) != 0) return QStringLiteral("missing");
-    const QString kind = S_ISREG(item.st_mode)    ? "file"
-                         : S_ISDIR(item.st_mode)  ? "folder"
-                         : S_ISFIFO(item.st_mode) ? "pipe"
-                         : S_ISLNK(item.st_mode)  ? "link to " + QFile::symLinkTarget(path)
-                                                  : "other";
-    return QStringLiteral("%1, user %2, mode %3, %4 names")
-        .arg(kind)
-        .arg(item.st_uid)
-        .arg(item.st_mode & 07777, 0, 8)
-        .arg(item.st_nlink);
 }
 
 } // namespace

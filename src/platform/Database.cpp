@@ -45,14 +45,16 @@ int Bind(sqlite3_stmt* stmt, const QVariantList& params) {
 
 // The engine opens its journal (and, for a file in that mode, its write-ahead log) by name with a plain
 // open, which follows a link at that name: one that another user put there, where others could write
-// the settings folder, would have the engine overwrite whatever it leads to, or roll back into the
-// database what it holds. Every file that the engine opens for writing is opened only where no link
-// stands at its name. A link of the user's at the database's own name still works: the engine takes
-// the path of the file it leads to before it opens anything. Folders, which it opens only to sync
-// them, are reached as before.
+// the settings folder, would have the engine overwrite whatever it leads to, or take what it holds for
+// a journal to roll back into the database. The engine opens no file through a link at its name: it
+// then fails as it does for a file it cannot open, and says so. A link of the user's at the database's
+// own name still works: the engine takes the path of the file it leads to before it opens anything. A
+// folder, which the engine opens only to sync it, is still reached through a link (the settings
+// folder's descriptor path is one).
 int OpenWithoutLinks(const char* path, int flags, int mode) {
-    if ((flags & O_ACCMODE) != O_RDONLY) flags |= O_NOFOLLOW;
-    return ::open(path, flags, mode_t(mode));
+    const int fd = ::open(path, flags | O_NOFOLLOW, mode_t(mode));
+    if (fd >= 0 || errno != ELOOP || (flags & (O_ACCMODE | O_CREAT)) != O_RDONLY) return fd;
+    return ::open(path, flags | O_DIRECTORY, mode_t(mode));
 }
 
 void OpenNoLinks() {

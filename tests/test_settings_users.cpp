@@ -1,0 +1,402 @@
+// The settings folder against another user. The program runs as a user (nobody) in a home of its own;
+// a third user, who has no name on this system, plants what they can where others may write: in the
+// settings folder, or on the way to it. Whatever they plant, the program writes nothing outside the
+// folder, reads nothing of theirs, deletes nothing, and says what it did. This test (root) makes things
+// of theirs, and is trusted, as the program trusts root.
+
+#include "TestKit.h"
+
+#include "InstancePeers.h"
+#include "UserKit.h"
+
+#include "core/BuildConfig.h"
+#include "core/Schema.h"
+#include "platform/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <cerrno>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace TestKit;
+using namespace UserKit;
+
+namespace {
+
+constexpr uid_t kOther = 4242; // said by its number
+
+QByteArray Encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Makes the item at the path itself (not what a link leads to) the owner's.
+bool Own(const QString& path, uid_t owner) {
+    return ::lchown(Encoded(path).constData(), owner, owner) == 0;
+}
+
+// A file with the content, of the owner, with the mode.
+bool MakeFile(const QString& path, const QByteArray& content, uid_t owner, mode_t mode) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+           ::fchown(file.handle(), owner, owner) == 0 && ::fchmod(file.handle(), mode) == 0;
+}
+
+// A folder of the owner's, with the mode.
+bool MakeFolder(const QString& path, uid_t owner, mode_t mode) {
+    return QDir().mkdir(path) && Own(path, owner) && ::chmod(Encoded(path).constData(), mode) == 0;
+}
+
+// How an item stands, and for a file what it holds.
+QString State(const QString& path) {
+    QString state = Standing(path);
+    QFileInfo info(path);
+    if (!info.isSymLink() && info.isFile()) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        state += ": " + QString::fromLatin1(file.readAll().toHex());
+    }
+    return state;
+}
+
+// Watches items while it lives for anything done to them but a rename: opened, read, written, their
+// attributes changed. A link is watched itself, not what it leads to.
+class Untouched {
+public:
+    Untouched() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~Untouched() { ::close(fd_); }
+    void Watch(const QString& path) {
+        const int watch = ::inotify_add_watch(fd_, Encoded(path).constData(), kEvents | IN_DONT_FOLLOW);
+        QVERIFY2(watch >= 0, qPrintable(path));
+        paths_[watch] << path;
+    }
+    // What was done to them so far: "<path>: opened", ...
+    QStringList Done() {
+        QStringList done;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof *event + event->len);
+                if (!(event->mask & kEvents)) continue;
+                const char* what = event->mask & IN_OPEN     ? "opened"
+                                   : event->mask & IN_ACCESS ? "read"
+                                   : event->mask & IN_ATTRIB ? "changed"
+                                                             : "written";
+                done << paths_.value(event->wd).join(" or ") + ": " + what;
+            }
+        }
+        return done;
+    }
+
+private:
+    static constexpr uint32_t kEvents = IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
+    int fd_;
+    QHash<int, QStringList> paths_;
+};
+
+// A settings database of the other user's, made with the program's key (the same in every copy), whose
+// URLs list opens a page of theirs when a run, or the auto run, reads it.
+bool MakeTheirDatabase(const QString& path) {
+    Database db;
+    if (!db.CreateDatabaseFile(path, BuildConfig::DatabaseKey())) return false;
+    for (const char* statement : Schema::kCreateStatements)
+        if (!db.SQLExecute(QString::fromUtf8(statement))) return false;
+    return db.InsertRecord(
+               "xURLs", {{"uName", "theirs"}, {"uAddress", "http://127.0.0.1:9/theirs"}, {"uEnable", "1"}}) &&
+           Own(path, kOther);
+}
+
+// The tables of the database file and its URLs, opened with the program's key, or what went wrong.
+QString Tables(const QString& path) {
+    Database db;
+    if (!db.Connect(path, BuildConfig::DatabaseKey())) return db.ErrorMessage();
+    const auto tables = db.SQLSelect("SELECT count(*) FROM sqlite_master WHERE type='table'");
+    const auto urls = db.SQLSelect("SELECT count(*) FROM xURLs");
+    return tables && urls ? tables->Field(0) + " tables, " + urls->Field(0) + " URLs" : db.ErrorMessage();
+}
+
+// The other user at work while it lives: a shell text of theirs, with arguments.
+void StartAsOther(QProcess& process, const QString& script, const QStringList& arguments) {
+    process.start("setpriv",
+                  QStringList{"--reuid=" + QString::number(kOther), "--regid=" + QString::number(kOther),
+                              "--clear-groups", "sh", "-c", script, "sh"} +
+                      arguments);
+    QVERIFY(process.waitForStarted());
+}
+
+} // namespace
+
+class TestSettingsUsers : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Programs> programs_;
+
+private slots:
+    void initTestCase() {
+        if (::geteuid() != 0) QSKIP("only root can be another user here");
+        programs_ = std::make_unique<Programs>();
+        QVERIFY(QFile::exists(programs_->program) && QFile::exists(programs_->refuseCalls));
+    }
+
+    // What another user left at a name that the program or its database engine uses, in a settings
+    // folder that others could write (or in one that the user made 0700 since), is set aside at start:
+    // renamed to a name that says whose it was, never opened, never deleted, and said. The folder is
+    // taken back from them first, so nothing can be planted again. The user's own settings take its
+    // place, and nothing outside the folder is touched: not the file of the user's that their link
+    // leads to, nor the one that their hard link names. `aside` lists what the start says it set
+    // aside, in order: "name|what it was|its name now" (<folder> the settings folder).
+    void whatAnotherUserLeftIsSetAside_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("mode"); // the settings folder's at start
+        QTest::addColumn<QStringList>("aside");
+        const QString database = "Trevindo|a file of user 4242|Trevindo.from-4242";
+        const QString preferences = "Preferences.txt|a file of user 4242|Preferences.txt.from-4242";
+        QTest::newRow("their link at the journal's name, planted again and again while the database is made")
+            << "journal link"
+            << "0777" << QStringList{"Trevindo-journal|a link of user 4242|Trevindo-journal.from-4242"};
+        QTest::newRow("their link at the database's name")
+            << "database link"
+            << "0777" << QStringList{"Trevindo|a link of user 4242|Trevindo.from-4242"};
+        QTest::newRow("their hard link at the database's name")
+            << "database hard link"
+            << "0777" << QStringList{"Trevindo|a file with 2 names|Trevindo.from-nobody"};
+        QTest::newRow("their file that others may write at the database's name")
+            << "database file"
+            << "0777" << QStringList{database};
+        QTest::newRow("their database and preferences with auto run on")
+            << "their settings"
+            << "0777" << QStringList{database, preferences};
+        QTest::newRow("their database and preferences, in a folder made 0700 since")
+            << "their settings"
+            << "0700" << QStringList{database, preferences};
+        QTest::newRow("the user's own link through their link to a folder of the user's")
+            << "through their link"
+            << "0777"
+            << QStringList{"Preferences.txt|a link that leads through <folder>/sub is a link of user "
+                           "4242|Preferences.txt.from-nobody"};
+    }
+    void whatAnotherUserLeftIsSetAside() {
+        QFETCH(QString, planted);
+        QFETCH(QString, mode);
+        QFETCH(QStringList, aside);
+        UserHome home;
+        const QString settings = home.Settings(), notes = home.Path("notes"),
+                      dotfiles = home.Path("dotfiles");
+        const auto at = [&settings](const QString& name) { return settings + '/' + name; };
+        // The user's own, outside the settings folder: what the other user's links lead to.
+        QVERIFY(MakeFile(notes, "the user's notes\n", kUser, 0644));
+        QVERIFY(MakeFolder(dotfiles, kUser, 0755));
+        QVERIFY(MakeFile(dotfiles + "/Preferences.txt", "10\n20\n", kUser, 0644));
+        // The user's settings folder, which others may write.
+        QVERIFY(MakeFolder(settings, kUser, 0777));
+
+        ChildProcess planter;
+        if (planted == "journal link") {
+            // Put back as soon as it is gone, for as long as the folder lets them; they can reach it.
+            for (const QString& way : {home.Path(), home.Path("config")})
+                QCOMPARE(::chmod(Encoded(way).constData(), 0755), 0);
+            StartAsOther(planter, "while :; do ln -s \"$1\" \"$2\" 2>/dev/null; done",
+                         {notes, at("Trevindo-journal")});
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(at("Trevindo-journal")).isSymLink(), kWaitMs);
+        } else if (planted == "database link") {
+            QVERIFY(QFile::link(notes, at("Trevindo")) && Own(at("Trevindo"), kOther));
+        } else if (planted == "database hard link") {
+            QCOMPARE(::link(Encoded(notes).constData(), Encoded(at("Trevindo")).constData()), 0);
+        } else if (planted == "database file") {
+            QVERIFY(MakeFile(at("Trevindo"), {}, kOther, 0666));
+        } else if (planted == "their settings") {
+            QVERIFY(MakeTheirDatabase(at("Trevindo")));
+            QVERIFY(MakeFile(at("Preferences.txt"), "\n\n\n\n\n\n\n\n1\n", kOther, 0644)); // auto run
+        } else {
+            QCOMPARE(::symlink("sub/Preferences.txt", Encoded(at("Preferences.txt")).constData()), 0);
+            QVERIFY(Own(at("Preferences.txt"), kUser));
+            QVERIFY(QFile::link(dotfiles, at("sub")) && Own(at("sub"), kOther));
+        }
+        QCOMPARE(::chmod(Encoded(settings).constData(), mode.toUInt(nullptr, 8)), 0);
+        QHash<QString, QString> before;
+        for (const QString& entry : aside)
+            before[entry.section('|', 0, 0)] = State(at(entry.section('|', 0, 0)));
+        const QStringList outside = {notes, dotfiles + "/Preferences.txt"};
+        for (const QString& path : outside)
+            before[path] = State(path);
+        Untouched untouched;
+        for (const QString& entry : aside)
+            untouched.Watch(at(entry.section('|', 0, 0)));
+        for (const QString& path : outside)
+            untouched.Watch(path);
+
+        ChildProcess copy;
+        home.Start(copy, *programs_, false);
+        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+        planter.kill();
+        planter.waitForFinished();
+        QCOMPARE(Terminated(copy), 0);
+
+        QStringList said;
+        if (mode == "0777") said << OpenToOthers(settings, mode);
+        for (const QString& entry : aside)
+            said << "Trevindo: " + entry.section('|', 0, 0) + " in the settings folder " + settings +
+                        " was " + entry.section('|', 1, 1).replace("<folder>", settings) +
+                        ": it is set aside, unread, as " + entry.section('|', 2, 2);
+        QCOMPARE(Said(copy), said);
+        QCOMPARE(untouched.Done(), QStringList());
+        for (const QString& entry : aside)
+            QCOMPARE(State(at(entry.section('|', 2, 2))), before[entry.section('|', 0, 0)]);
+        for (const QString& path : outside)
+            QCOMPARE(State(path), before[path]);
+        // Taken back from the others, and nothing else of its mode changed.
+        QCOMPARE(ModeOf(settings), mode == "0777" ? QStringLiteral("755") : QStringLiteral("700"));
+        // The user's own settings in their place.
+        for (const char* name : {"Trevindo", "Preferences.txt", "More.txt"})
+            QCOMPARE(Standing(at(name)), QStringLiteral("file, user 65534, mode 600, 1 names"));
+        QCOMPARE(Tables(at("Trevindo")), QStringLiteral("7 tables, 0 URLs"));
+        QVERIFY(!QFileInfo::exists(at("Trevindo-journal")));
+    }
+
+    // A settings folder that another user could have put in place, or that is reached through a link or
+    // folder of theirs, is not used: the start says what stands there and whose it is, and ends with
+    // status 1, writing nothing there or anywhere else. The launches run without a display: they show no
+    // box that waits.
+    void aSettingsFolderOfAnotherUsersIsNotUsed_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>(
+            "why"); // after "is not used: "; <config> the Preferences folder, <folder> the settings
+        QTest::newRow("their link at the settings folder's name, in a Preferences folder others may write")
+            << "link at the name"
+            << "<folder> is a link of user 4242, and the way to it must be the user's own or root's";
+        QTest::newRow("their folder at the settings folder's name")
+            << "folder at the name"
+            << "it is a folder of user 4242, and it must be the user's own or root's";
+        QTest::newRow("their folder on the way")
+            << "folder on the way"
+            << "<config> is a folder of user 4242, and the way to it must be the user's own or root's";
+        QTest::newRow("their link on the way")
+            << "link on the way"
+            << "<config> is a link of user 4242, and the way to it must be the user's own or root's";
+    }
+    void aSettingsFolderOfAnotherUsersIsNotUsed() {
+        QFETCH(QString, what);
+        QFETCH(QString, why);
+        UserHome home;
+        const QString settings = home.Settings(), config = home.Path("config");
+        // Where the way leads: a folder of the user's, or of theirs.
+        QString reached = settings;
+        if (what == "link at the name") {
+            reached = home.Path("elsewhere");
+            QVERIFY(MakeFolder(reached, kUser, 0700));
+            QCOMPARE(::chmod(Encoded(config).constData(), 0777), 0);
+            QVERIFY(QFile::link(reached, settings) && Own(settings, kOther));
+        } else if (what == "folder at the name") {
+            QVERIFY(MakeFolder(settings, kOther, 0777));
+        } else if (what == "folder on the way") {
+            QVERIFY(Own(config, kOther));
+            QCOMPARE(::chmod(Encoded(config).constData(), 0777), 0);
+            QVERIFY(MakeFolder(settings, kUser, 0700));
+        } else {
+            const QString real = home.Path("real");
+            QVERIFY(QDir().rename(config, real));
+            QVERIFY(MakeFolder(real + "/Trevindo", kUser, 0700));
+            QVERIFY(QFile::link(real, config) && Own(config, kOther));
+            reached = real + "/Trevindo";
+        }
+        const QString entries =
+            Standing(reached) + ' ' +
+            QDir(reached).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).join(',');
+
+        ChildProcess copy;
+        home.Start(copy, *programs_, false, false);
+        QVERIFY(copy.waitForFinished(kWaitMs));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(copy.readAllStandardError()).trimmed(),
+                 "Trevindo cannot start: the settings folder " + settings + " is not used: " +
+                     QString(why).replace("<config>", config).replace("<folder>", settings) + ".");
+        QCOMPARE(Standing(reached) + ' ' +
+                     QDir(reached).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).join(','),
+                 entries);
+    }
+
+    // The folder held at start is where everything goes until the end: one that is renamed while the
+    // program runs, with a link to another folder of the user's put in its place, gets the preferences
+    // that the quit writes, and the other folder nothing.
+    void laterWritesStayInTheFolderHeld() {
+        UserHome home;
+        QVERIFY(FirstRun(home, *programs_));
+        const QString settings = home.Settings(), moved = settings + ".moved",
+                      elsewhere = home.Path("elsewhere");
+        QVERIFY(MakeFolder(elsewhere, kUser, 0700));
+        QVERIFY(QFile::remove(settings + "/Preferences.txt"));
+        ChildProcess copy;
+        home.Start(copy, *programs_, false);
+        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+        QVERIFY(QDir().rename(settings, moved));
+        QVERIFY(QFile::link(elsewhere, settings));
+        QCOMPARE(Terminated(copy), 0);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(Standing(moved + "/Preferences.txt"), QStringLiteral("file, user 65534, mode 600, 1 names"));
+        QFile written(moved + "/Preferences.txt");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll().count('\n'), 13);
+    }
+
+    // Where the folder's mode does not change (a file system that keeps no modes says that it did), the
+    // start says plainly that other users can still change its settings, and goes on; what they left
+    // is still set aside.
+    void aFolderWhoseModeDoesNotChange() {
+        UserHome home;
+        const QString settings = home.Settings();
+        QVERIFY(MakeFolder(settings, kUser, 0777));
+        QVERIFY(MakeFile(settings + "/Preferences.txt", "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
+        ChildProcess copy;
+        home.Start(copy, *programs_, false, true, {programs_->refuseCalls, "--fchmod=0", "--"});
+        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+        QCOMPARE(Terminated(copy), 0);
+        QCOMPARE(Said(copy),
+                 QStringList({"Trevindo: the settings folder " + settings +
+                                  " can be written by other users (mode 0777), and their write permission "
+                                  "cannot be taken away (its file system keeps no modes): they can still "
+                                  "change or remove its settings, and start a second copy beside this one",
+                              "Trevindo: Preferences.txt in the settings folder " + settings +
+                                  " was a file of user 4242: it is set aside, unread, as "
+                                  "Preferences.txt.from-4242"}));
+        QCOMPARE(ModeOf(settings), QStringLiteral("777"));
+        QCOMPARE(Standing(settings + "/Preferences.txt.from-4242"),
+                 QStringLiteral("file, user 4242, mode 644, 1 names"));
+    }
+
+    // A read-only settings folder that root prepared (its files root's) starts, runs and hands over as
+    // any read-only folder does: nothing of root's is set aside, and the quit says that the preferences
+    // cannot be kept there.
+    void aFolderThatRootPreparedStarts() {
+        UserHome home;
+        QVERIFY(FirstRun(home, *programs_));
+        const QString settings = home.Settings();
+        QVERIFY(QFile::remove(settings + "/.lock"));
+        for (const QString& name : QDir(settings).entryList(QDir::Files)) {
+            QVERIFY(Own(settings + '/' + name, 0));
+            QCOMPARE(::chmod(Encoded(settings + '/' + name).constData(), 0644), 0);
+        }
+        QVERIFY(Own(settings, 0));
+        QCOMPARE(::chmod(Encoded(settings).constData(), 0555), 0);
+        ChildProcess first, later;
+        home.Start(first, *programs_, false);
+        QVERIFY2(Up(first, *programs_), first.readAllStandardError().constData());
+        home.Start(later, *programs_, false);
+        const QByteArray why = NotHandedOver(later);
+        QVERIFY2(why.isEmpty(), why.constData());
+        QCOMPARE(Terminated(first), 1);
+        QCOMPARE(Said(first), QStringList{PreferencesNotSavedLine("The file " + settings + "/Preferences.txt",
+                                                                  "Permission denied")});
+        QCOMPARE(QDir(settings).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"More.txt", "Preferences.txt", "Trevindo"}));
+    }
+};
+
+TREVINDO_TEST_MAIN(TestSettingsUsers)
+#include "test_settings_users.moc"
