@@ -40,7 +40,7 @@ UserHome::~UserHome() {
 }
 
 void UserHome::Start(QProcess& copy, const Programs& programs, bool noLocks, bool display,
-                     const QStringList& through) const {
+                     const QStringList& through, const QStringList& within) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!display)
         for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -54,7 +54,7 @@ void UserHome::Start(QProcess& copy, const Programs& programs, bool noLocks, boo
     QStringList command = {"--reuid=" + QString::number(kUser), "--regid=" + QString::number(kUser),
                            "--clear-groups"};
     if (noLocks) command += {programs.refuseCalls, "--flock=ENOLCK", "--"};
-    command << programs.program;
+    command << within << programs.program;
     if (through.isEmpty())
         copy.start("setpriv", command);
     else

@@ -36,9 +36,10 @@ public:
     QString Settings() const { return Path("config/Trevindo"); }
 
     // Starts the program as the user, on a file system without locks where asked, with the offscreen
-    // display or none, and through the command `through` where one is given (root's, before the user's).
+    // display or none, and through the command `through` where one is given (root's, before the user's)
+    // and the command `within` (the user's).
     void Start(QProcess& copy, const Programs& programs, bool noLocks, bool display = true,
-               const QStringList& through = {}) const;
+               const QStringList& through = {}, const QStringList& within = {}) const;
 
 private:
     TestKit::Home home_;

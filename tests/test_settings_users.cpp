@@ -259,8 +259,9 @@ private slots:
     }
 
     // A settings folder that another user could have put in place, or that is reached through a link or
-    // folder of theirs, is not used: the start says what stands there and whose it is, and ends with
-    // status 1, writing nothing there or anywhere else. The launches run without a display: they show no
+    // folder of theirs, or that holds something of theirs that cannot be set aside, is not used: the
+    // start says what stands there and whose it is, and ends with status 1, writing nothing there or
+    // anywhere else. The launches run without a display: they show no
     // box that waits.
     void aSettingsFolderOfAnotherUsersIsNotUsed_data() {
         QTest::addColumn<QString>("what");
@@ -278,6 +279,10 @@ private slots:
         QTest::newRow("their link on the way")
             << "link on the way"
             << "<config> is a link of user 4242, and the way to it must be the user's own or root's";
+        QTest::newRow("their file in a folder that the user made read-only since")
+            << "file that stays"
+            << "Preferences.txt in it is a file of user 4242, which another user may have left there, and it "
+               "cannot be set aside (Permission denied)";
     }
     void aSettingsFolderOfAnotherUsersIsNotUsed() {
         QFETCH(QString, what);
@@ -297,6 +302,10 @@ private slots:
             QVERIFY(Own(config, kOther));
             QCOMPARE(::chmod(Encoded(config).constData(), 0777), 0);
             QVERIFY(MakeFolder(settings, kUser, 0700));
+        } else if (what == "file that stays") {
+            QVERIFY(MakeFolder(settings, kUser, 0777));
+            QVERIFY(MakeFile(settings + "/Preferences.txt", "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
+            QCOMPARE(::chmod(Encoded(settings).constData(), 0555), 0);
         } else {
             const QString real = home.Path("real");
             QVERIFY(QDir().rename(config, real));
@@ -368,6 +377,24 @@ private slots:
         QCOMPARE(ModeOf(settings), QStringLiteral("777"));
         QCOMPARE(Standing(settings + "/Preferences.txt.from-4242"),
                  QStringLiteral("file, user 4242, mode 644, 1 names"));
+    }
+
+    // In a user namespace the system shows root's folders (the root folder, /tmp) as the overflow id:
+    // they count as root's, and the program starts there as anywhere.
+    void aUserNamespaceShowsRootsFoldersAsTheOverflowId() {
+        UserHome home;
+        QProcess probe;
+        probe.start("setpriv", {"--reuid=" + QString::number(kUser), "--regid=" + QString::number(kUser),
+                                "--clear-groups", "unshare", "--user", "--map-root-user", "true"});
+        if (!probe.waitForFinished(kWaitMs) || probe.exitCode() != 0)
+            QSKIP("a user cannot make a user namespace here");
+        ChildProcess copy;
+        home.Start(copy, *programs_, false, true, {}, {"unshare", "--user", "--map-root-user"});
+        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+        QCOMPARE(Terminated(copy), 0);
+        QCOMPARE(Said(copy), QStringList());
+        QCOMPARE(Standing(home.Settings() + "/Trevindo"),
+                 QStringLiteral("file, user 65534, mode 600, 1 names"));
     }
 
     // A read-only settings folder that root prepared (its files root's) starts, runs and hands over as
