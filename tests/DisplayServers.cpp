@@ -2,11 +2,14 @@
 
 #include "InstancePeers.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/un.h>
@@ -70,7 +73,22 @@ int UnusedDisplay() {
     }
 }
 
-Server::Server(const Address& address, Serve serve, const QByteArray& reply) : reply_(reply) {
+struct Server::Peer {
+    int fd = -1;
+    int number = 0; // the how-manieth connection taken
+    Serve serve = Serve::Accept;
+    QByteArray opening; // what it has sent of its opening
+    qsizetype sent = 0; // of the reply
+    int piece = 0;      // the next piece of the reply, served slowly
+    QDeadlineTimer nextPiece{QDeadlineTimer::Forever};
+};
+
+Server::Server(const Address& address, Serve serve, const QByteArray& reply)
+    : Server(address, QList<Serve>{serve}, reply) {}
+
+Server::Server(const Address& address, const QList<Serve>& serves, const QByteArray& reply)
+    : serves_(serves), reply_(reply) {
+    const Serve serve = serves.value(0, Serve::Nothing);
     fd_ = ::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -85,10 +103,9 @@ Server::Server(const Address& address, Serve serve, const QByteArray& reply) : r
             if (::connect(peer, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0)
                 break;
         }
+        return;
     }
-    if ((serve == Serve::Accept || serve == Serve::Reply || serve == Serve::HangUp) &&
-        ::pipe2(end_, O_CLOEXEC) == 0)
-        thread_ = std::thread([this, serve] { Run(serve); });
+    if (serve != Serve::Listen && ::pipe2(end_, O_CLOEXEC) == 0) thread_ = std::thread([this] { Run(); });
 }
 
 Server::~Server() {
@@ -117,49 +134,101 @@ int Server::Taken() const {
     return taken_;
 }
 
-// Waits until the descriptor is readable; false once the server ends.
-bool Server::Wait(int fd) const {
-    pollfd watched[2] = {{fd, POLLIN, 0}, {end_[0], POLLIN, 0}};
-    while (::poll(watched, 2, -1) < 0) {
-    }
-    return !watched[1].revents;
+// The next piece of a reply served slowly, and when the one after it goes.
+void Server::SendPiece(Peer& peer) {
+    const qsizetype size = reply_.size();
+    const qsizetype ends[] = {1, 8, 8 + (size - 8) / 2, size};
+    const qsizetype end = std::clamp<qsizetype>(ends[peer.piece], peer.sent, size);
+    ::send(peer.fd, reply_.constData() + peer.sent, size_t(end - peer.sent), MSG_NOSIGNAL);
+    peer.sent = end;
+    ++peer.piece;
+    peer.nextPiece = peer.piece < int(std::size(ends)) ? QDeadlineTimer(kPieceMs) : QDeadlineTimer::Forever;
 }
 
-void Server::Run(Serve serve) {
-    // One connection after another (a program's, then a probe's): the next is taken once the client of
-    // the one before has hung up.
-    while (Wait(fd_)) {
-        const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) continue;
-        {
+// The whole opening has come: the connection is served as it is to be.
+void Server::Opened(Peer& peer) {
+    const auto send = [&peer, this](qsizetype length) {
+        ::send(peer.fd, reply_.constData(), size_t(length), MSG_NOSIGNAL);
+    };
+    switch (peer.serve) {
+    case Serve::Reply:
+        return send(reply_.size());
+    case Serve::FirstByte:
+        return send(1);
+    case Serve::Header:
+        return send(8);
+    case Serve::AllButLast:
+        return send(reply_.size() - 1);
+    case Serve::Slowly:
+        return SendPiece(peer);
+    case Serve::HangUp:
+        ::close(peer.fd);
+        peer.fd = -1;
+        return;
+    default:
+        return;
+    }
+}
+
+void Server::Run() {
+    std::vector<Peer> peers;
+    std::vector<pollfd> watched;
+    for (;;) {
+        watched = {{end_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
+        qint64 timeout = -1;
+        for (const Peer& peer : peers) {
+            watched.push_back({peer.fd, POLLIN, 0});
+            if (peer.nextPiece.isForever()) continue;
+            const qint64 left = qMax(qint64(0), peer.nextPiece.remainingTime());
+            timeout = timeout < 0 ? left : qMin(timeout, left);
+        }
+        if (::poll(watched.data(), nfds_t(watched.size()), int(timeout)) < 0) continue;
+        if (watched[0].revents) break; // the server ends
+        for (size_t i = 0; i < peers.size(); ++i) {
+            Peer& peer = peers[i];
+            if (watched[i + 2].revents) {
+                // Its opening, up to its length; whatever else the client sends (the rest of a program's
+                // opening) is read and let go. The end, or a reset where the client left part of the reply
+                // unread, is the client hanging up.
+                char bytes[64];
+                const bool opening = peer.opening.size() < kXRequest.size();
+                const ssize_t n = ::read(
+                    peer.fd, bytes, opening ? size_t(kXRequest.size() - peer.opening.size()) : sizeof bytes);
+                if (n <= 0) {
+                    ::close(peer.fd);
+                    peer.fd = -1;
+                    std::lock_guard lock(mutex_);
+                    if (peer.number == taken_) hungUp_ = true;
+                    continue;
+                }
+                if (!opening) continue;
+                peer.opening.append(bytes, n);
+                {
+                    std::lock_guard lock(mutex_);
+                    if (peer.number == taken_) received_ = peer.opening;
+                }
+                if (peer.opening.size() == kXRequest.size()) Opened(peer);
+            }
+            if (peer.fd >= 0 && !peer.nextPiece.isForever() && peer.nextPiece.hasExpired()) SendPiece(peer);
+        }
+        for (size_t i = peers.size(); i-- > 0;)
+            if (peers[i].fd < 0) peers.erase(peers.begin() + qsizetype(i));
+        if (watched[1].revents) {
+            const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) continue;
             std::lock_guard lock(mutex_);
             ++taken_;
             received_.clear();
             hungUp_ = false;
+            peers.push_back({connection,
+                             taken_,
+                             serves_.value(taken_ - 1, serves_.last()),
+                             {},
+                             0,
+                             0,
+                             QDeadlineTimer(QDeadlineTimer::Forever)});
         }
-        char bytes[12];
-        for (;;) {
-            const qsizetype have = Received().size();
-            if (have == 12 || !Wait(connection)) break;
-            const ssize_t n = ::read(connection, bytes, size_t(12 - have));
-            if (n <= 0) break;
-            std::lock_guard lock(mutex_);
-            received_.append(bytes, n);
-        }
-        if (serve == Serve::HangUp) {
-            ::close(connection);
-            continue;
-        }
-        if (serve == Serve::Reply && Received().size() == 12)
-            ::send(connection, reply_.constData(), size_t(reply_.size()), MSG_NOSIGNAL);
-        // The end, or a reset where the client left part of the reply unread; whatever else the client
-        // sends (the rest of a program's opening) is read and let go.
-        bool ended = false;
-        while (!ended && Wait(connection))
-            ended = ::read(connection, bytes, sizeof bytes) <= 0;
-        ::close(connection);
-        if (!ended) return; // the server ends
-        std::lock_guard lock(mutex_);
-        hungUp_ = true;
     }
+    for (const Peer& peer : peers)
+        if (peer.fd >= 0) ::close(peer.fd);
 }

@@ -2,18 +2,24 @@
 
 // Display servers of a test's own, on sockets that it serves itself: X servers on the name outside
 // the file system or the TCP port of a display number, and Wayland servers on a socket file, each
-// replying to the opening message of its protocol, keeping silent, or hanging up.
+// replying to the opening message of its protocol, keeping silent, replying in part or slowly, or
+// hanging up.
 
 #include <QByteArray>
+#include <QList>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
 
 // What a server does: only holds its address (nothing listens there), listens and never takes a
-// connection, the same with its queue full already, takes each connection and reads its opening message
-// but never replies (holding it for as long as the client does), or also replies, or hangs up instead.
-enum class Serve { Nothing, Listen, Full, Accept, Reply, HangUp };
+// connection, the same with its queue full already; or takes each connection and reads its opening
+// message, and then never replies (holding it for as long as the client does), replies, hangs up
+// instead, sends the reply's first byte, its 8-byte header, or all of it but the last byte and then
+// nothing more, or sends the whole reply in pieces kPieceMs apart (its first byte, the rest of its
+// header, half of what is left, the rest).
+enum class Serve { Nothing, Listen, Full, Accept, Reply, HangUp, FirstByte, Header, AllButLast, Slowly };
+constexpr int kPieceMs = 500;
 
 // The openings, byte by byte, in this machine's byte order: the X connection setup request without
 // authorization, and a Wayland wl_display.sync; an X server's refusal ("Failed" and its reason), and a
@@ -33,10 +39,13 @@ QByteArray XName(int display);
 // is there, and its name and TCP port on the loopback address are the test's to take.
 int UnusedDisplay();
 
-// A server on its own thread, ended with the object. It takes its connections one after another.
+// A server on its own thread, ended with the object. It takes every connection as it comes, and serves
+// them side by side: each as the next of `serves` in turn, and those after the last as the last (a
+// program's own connection, then its asks). The replies are `reply`.
 class Server {
 public:
     Server(const Address& address, Serve serve, const QByteArray& reply);
+    Server(const Address& address, const QList<Serve>& serves, const QByteArray& reply);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -50,9 +59,12 @@ public:
     int Taken() const;
 
 private:
-    bool Wait(int fd) const;
-    void Run(Serve serve);
+    struct Peer;
+    void Run();
+    void Opened(Peer& peer);
+    void SendPiece(Peer& peer);
 
+    QList<Serve> serves_;
     QByteArray reply_;
     int fd_ = -1;
     bool bound_ = false;

@@ -41,6 +41,8 @@
 using namespace TestKit;
 using namespace InstanceKit;
 
+Q_DECLARE_METATYPE(Serve)
+
 namespace {
 
 // What stands at a path: each entry of the folder (hidden ones included) and its content, or the
@@ -309,22 +311,30 @@ private slots:
         if (home == "fresh") QVERIFY(!QFileInfo::exists(settings));
     }
 
-    // A display server that takes the connection and never replies (stopped, hung, a forwarded display
-    // whose far end sleeps) would hold the start for ever. Without a signal the program says, after its
-    // own limit, which display does not answer, and ends with status 1; a quit signal meanwhile (Ctrl+C,
-    // the session's end) ends it at once, by that signal, with one line. Either way nothing that the
-    // launch made stays in the settings folder.
+    // A display server that takes the connection and never replies, or replies in part and then says
+    // nothing (stopped, hung, a forwarded display whose far end sleeps), would hold the start for ever.
+    // Without a signal the program says, after its own limit, which display does not answer, and ends
+    // with status 1; a quit signal meanwhile (Ctrl+C, the session's end) ends it at once, by that signal,
+    // with one line. Either way nothing that the launch made stays in the settings folder.
     void aDisplayThatNeverAnswers_data() {
-        QTest::addColumn<int>("signal"); // 0: none
+        QTest::addColumn<QList<Serve>>("serves"); // the program's own connection, then its asks
+        QTest::addColumn<int>("signal");          // 0: none
         QTest::addColumn<QString>("home");
-        QTest::newRow("no signal, a fresh home") << 0 << "fresh";
-        QTest::newRow("no signal, the settings and lock file of an earlier run") << 0 << "earlier run";
-        QTest::newRow("SIGINT, a fresh home") << int(SIGINT) << "fresh";
+        const QList<Serve> never{Serve::Accept};
+        QTest::newRow("no signal, a fresh home") << never << 0 << "fresh";
+        QTest::newRow("no signal, the settings and lock file of an earlier run")
+            << never << 0 << "earlier run";
+        QTest::newRow("its first byte and then nothing, the settings and lock file of an earlier run")
+            << QList<Serve>{Serve::FirstByte} << 0 << "earlier run";
+        QTest::newRow("its header and then nothing, a fresh home")
+            << QList<Serve>{Serve::Header} << 0 << "fresh";
+        QTest::newRow("SIGINT, a fresh home") << never << int(SIGINT) << "fresh";
         QTest::newRow("SIGTERM, the settings and lock file of an earlier run")
-            << int(SIGTERM) << "earlier run";
-        QTest::newRow("SIGHUP, a fresh home") << int(SIGHUP) << "fresh";
+            << never << int(SIGTERM) << "earlier run";
+        QTest::newRow("SIGHUP, a fresh home") << never << int(SIGHUP) << "fresh";
     }
     void aDisplayThatNeverAnswers() {
+        QFETCH(QList<Serve>, serves);
         QFETCH(int, signal);
         QFETCH(QString, home);
         Home place;
@@ -332,13 +342,13 @@ private slots:
         if (home == "earlier run") QVERIFY(EarlierRun(place));
         const QMap<QString, QByteArray> before = Standing(settings);
         const int display = UnusedDisplay();
-        const Server silent(UnixAddress(XName(display), true), Serve::Accept, {});
-        QVERIFY(silent.Bound());
+        const Server server(UnixAddress(XName(display), true), serves, kXReply);
+        QVERIFY(server.Bound());
         ChildProcess launch;
         launch.setProcessEnvironment(WithDisplay(display));
         launch.start(kProgram, {});
         // Its platform has sent its opening, and waits for the reply.
-        QTRY_VERIFY_WITH_TIMEOUT(silent.Received().size() == 12 || launch.state() == QProcess::NotRunning,
+        QTRY_VERIFY_WITH_TIMEOUT(server.Received().size() == 12 || launch.state() == QProcess::NotRunning,
                                  kWaitMs);
         QCOMPARE(launch.state(), QProcess::Running);
         if (signal) QCOMPARE(::kill(pid_t(launch.processId()), signal), 0);
@@ -359,6 +369,8 @@ private slots:
                                            "took the connection but has not replied within 5 seconds (it "
                                            "may be stopped or hung), so the window cannot be shown there.")
                                 .arg(display)});
+            // The program's own connection, and the ask that was not answered.
+            QCOMPARE(server.Taken(), 2);
         }
         QCOMPARE(Standing(settings), before);
     }
