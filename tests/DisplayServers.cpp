@@ -64,7 +64,9 @@ QByteArray XName(int display) {
 
 int UnusedDisplay() {
     const QStringList listening = ListeningSockets();
-    for (int number = 700;; ++number) {
+    // Each test process looks from a number of its own, so that tests that run side by side seldom take
+    // the same number between one's look and its bind.
+    for (int number = 700 + int(::getpid() % 4096);; ++number) {
         const QByteArray name = XName(number);
         if (!QFileInfo::exists(QString::fromLatin1(name)) &&
             !listening.contains('@' + QString::fromLatin1(name)) && Free(UnixAddress(name, true)) &&

@@ -36,7 +36,8 @@ Address LoopbackAddress(int port);
 // The X server's socket (and its name outside the file system) for the display number.
 QByteArray XName(int display);
 // A display number where no X server is: neither its socket file nor its name outside the file system
-// is there, and its name and TCP port on the loopback address are the test's to take.
+// is there, and its name and TCP port on the loopback address are the test's to take. Taken at once, as
+// another test may take it next.
 int UnusedDisplay();
 
 // A server on its own thread, ended with the object. It takes every connection as it comes, and serves

@@ -58,11 +58,8 @@ class TestDisplay : public QObject {
     Q_OBJECT
 
     Home home_;
-    int display_ = 0;
 
 private slots:
-    void initTestCase() { display_ = UnusedDisplay(); }
-
     void named_data() {
         QTest::addColumn<QByteArray>("platform"); // null: unset
         QTest::addColumn<QByteArray>("display");
@@ -198,19 +195,20 @@ private slots:
         QFETCH(Answer, answer);
         QFETCH(QByteArray, reply);
         const QTemporaryDir folder;
+        const int display = UnusedDisplay();
         const int descriptors = OwnDescriptors();
         {
             const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR",
                                                  runtime ? folder.path().toUtf8() : QByteArray());
             const bool x = variable == QLatin1String("DISPLAY");
-            const Address address = at == At::XName ? UnixAddress(XName(display_), true)
+            const Address address = at == At::XName ? UnixAddress(XName(display), true)
                                     : at == At::XPort
-                                        ? LoopbackAddress(6000 + display_)
+                                        ? LoopbackAddress(6000 + display)
                                         : UnixAddress(QFile::encodeName(folder.filePath("socket")), false);
             const Server server(address, serve, !reply.isEmpty() ? reply : x ? kXReply : kWaylandReply);
             QVERIFY(server.Bound());
-            value.replace("%n", QString::number(display_))
-                .replace("%N", QString::number(display_ + 65536))
+            value.replace("%n", QString::number(display))
+                .replace("%N", QString::number(display + 65536))
                 .replace("%d", folder.path());
             // Silent comes only from the deadline: a short one is all that such a row is about, save where
             // a part of the reply is sent, which must have come long before it for the row to show
@@ -244,15 +242,16 @@ private slots:
         QFETCH(QString, variable);
         QFETCH(At, at);
         const QTemporaryDir folder;
+        const int display = UnusedDisplay();
         const QString path = folder.filePath("socket");
-        const Address address = at == At::XName   ? UnixAddress(XName(display_), true)
-                                : at == At::XPort ? LoopbackAddress(6000 + display_)
+        const Address address = at == At::XName   ? UnixAddress(XName(display), true)
+                                : at == At::XPort ? LoopbackAddress(6000 + display)
                                                   : UnixAddress(QFile::encodeName(path), false);
         const bool x = variable == QLatin1String("DISPLAY");
         const Server server(address, {Serve::Reply, Serve::Accept}, x ? kXReply : kWaylandReply);
         QVERIFY(server.Bound());
-        const QString value = at == At::XName   ? ':' + QString::number(display_)
-                              : at == At::XPort ? "127.0.0.1:" + QString::number(display_)
+        const QString value = at == At::XName   ? ':' + QString::number(display)
+                              : at == At::XPort ? "127.0.0.1:" + QString::number(display)
                                                 : path;
         const DisplayProbe::Addresses addresses({{variable, value}});
         QCOMPARE(addresses.Ask(QDeadlineTimer(kWaitMs)), QList<Answer>{Answer::Answers});
@@ -267,10 +266,11 @@ private slots:
     // one still waited for is stopped.
     void stop() {
         const QTemporaryDir folder;
-        const Server replying(UnixAddress(XName(display_), true), Serve::Reply, kXReply);
+        const int display = UnusedDisplay();
+        const Server replying(UnixAddress(XName(display), true), Serve::Reply, kXReply);
         const Server silent(UnixAddress(QFile::encodeName(folder.filePath("socket")), false), Serve::Accept,
                             kWaylandReply);
-        const Server nobody(LoopbackAddress(6000 + display_), Serve::Nothing, {});
+        const Server nobody(LoopbackAddress(6000 + display), Serve::Nothing, {});
         QVERIFY(replying.Bound() && silent.Bound() && nobody.Bound());
         // Any of the descriptors given stops it: here the second.
         int quiet[2], stop[2];
@@ -285,9 +285,9 @@ private slots:
             (void)::write(stop[1], &byte, 1);
         });
         const QList<Answer> answers =
-            DisplayProbe::Probe({{"DISPLAY", ':' + QString::number(display_)},
+            DisplayProbe::Probe({{"DISPLAY", ':' + QString::number(display)},
                                  {"WAYLAND_DISPLAY", folder.filePath("socket")},
-                                 {"DISPLAY", "127.0.0.1:" + QString::number(display_)}},
+                                 {"DISPLAY", "127.0.0.1:" + QString::number(display)}},
                                 QDeadlineTimer(kWaitMs), {quiet[0], stop[0]});
         stopper.join();
         for (const int fd : {quiet[0], quiet[1], stop[0], stop[1]})
