@@ -1,15 +1,19 @@
 #include "DisplayServers.h"
 
 #include "InstancePeers.h"
+#include "TestKit.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <limits>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/un.h>
@@ -233,4 +237,168 @@ void Server::Run() {
     }
     for (const Peer& peer : peers)
         if (peer.fd >= 0) ::close(peer.fd);
+}
+
+VirtualDisplay::VirtualDisplay() {
+    process_.setProgram(QStringLiteral("Xvfb"));
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    // A number that looked free may be taken by another test's server before this one binds it: the
+    // server then ends at once, and the next free number is tried.
+    for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
+        number_ = UnusedDisplay();
+        process_.setArguments({':' + QString::number(number_), "-nolisten", "tcp", "-nolisten", "unix",
+                               "-nolock", "-screen", "0", "1024x768x24"});
+        process_.start();
+        if (!process_.waitForStarted()) return;
+        const QString name = '@' + QString::fromLatin1(XName(number_));
+        const auto listening = [&] { return ListeningSockets().contains(name); };
+        ready_ = QTest::qWaitFor([&] { return process_.state() != QProcess::Running || listening(); },
+                                 TestKit::kWaitMs) &&
+                 process_.state() == QProcess::Running && listening();
+        if (!ready_) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (process_.waitForFinished(TestKit::kWaitMs)) return;
+    process_.kill();
+    process_.waitForFinished();
+}
+
+struct Relay::Pair {
+    int client = -1, server = -1;
+    bool first = false;            // the program's own connection
+    QByteArray toServer, toClient; // taken from one side, not yet passed on to the other
+    qsizetype fromServer = 0;      // what the server has sent, in all
+    qsizetype delivered = 0;       // what of it has been passed on
+    qsizetype allowed = 0;         // what of it may have been passed on by now
+    int piece = 0;                 // the next piece for an ask
+    QDeadlineTimer nextPiece{QDeadlineTimer::Forever};
+};
+
+Relay::Relay(const Address& at, const Address& to, int asks) : to_(to), asks_(asks) {
+    fd_ = ::socket(at.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bound_ =
+        ::bind(fd_, reinterpret_cast<const sockaddr*>(&at.storage), at.length) == 0 && ::listen(fd_, 4) == 0;
+    if (bound_ && ::pipe2(end_, O_CLOEXEC) == 0) thread_ = std::thread([this] { Run(); });
+}
+
+Relay::~Relay() {
+    if (thread_.joinable()) {
+        ::close(end_[1]);
+        thread_.join();
+        ::close(end_[0]);
+    }
+    ::close(fd_);
+}
+
+int Relay::AsksEnded() const {
+    std::lock_guard lock(mutex_);
+    return asksEnded_;
+}
+
+void Relay::Run() {
+    constexpr qsizetype kAll = std::numeric_limits<qsizetype>::max();
+    std::vector<Pair> pairs;
+    std::vector<pollfd> watched;
+    bool released = false;
+    const auto end = [&](Pair& pair) {
+        ::close(pair.client);
+        ::close(pair.server);
+        pair.client = pair.server = -1;
+        if (pair.first) return;
+        std::lock_guard lock(mutex_);
+        released = ++asksEnded_ >= asks_;
+    };
+    for (;;) {
+        watched = {{end_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
+        qint64 timeout = -1;
+        for (Pair& pair : pairs) {
+            if (pair.first && released) pair.allowed = kAll;
+            const bool passable = !pair.toClient.isEmpty() && pair.delivered < pair.allowed;
+            watched.push_back({pair.client, short(POLLIN | (passable ? POLLOUT : 0)), 0});
+            watched.push_back({pair.server, short(POLLIN | (pair.toServer.isEmpty() ? 0 : POLLOUT)), 0});
+            if (pair.nextPiece.isForever()) continue;
+            const qint64 left = qMax(qint64(0), pair.nextPiece.remainingTime());
+            timeout = timeout < 0 ? left : qMin(timeout, left);
+        }
+        if (::poll(watched.data(), nfds_t(watched.size()), int(timeout)) < 0) continue;
+        if (watched[0].revents) break;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            Pair& pair = pairs[i];
+            const short client = watched[2 + 2 * i].revents, server = watched[3 + 2 * i].revents;
+            char bytes[65536];
+            if (client & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::read(pair.client, bytes, sizeof bytes);
+                if (n <= 0 && !(n < 0 && errno == EAGAIN)) {
+                    end(pair);
+                    continue;
+                }
+                if (n > 0) pair.toServer.append(bytes, n);
+            }
+            if (server & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::read(pair.server, bytes, sizeof bytes);
+                if (n <= 0 && !(n < 0 && errno == EAGAIN)) {
+                    end(pair);
+                    continue;
+                }
+                if (n > 0) {
+                    pair.toClient.append(bytes, n);
+                    pair.fromServer += n;
+                }
+                if (!pair.first && pair.piece == 0) { // an ask's reply begins: its first byte
+                    pair.allowed = 1;
+                    pair.piece = 1;
+                    pair.nextPiece = QDeadlineTimer(kPieceMs);
+                }
+            }
+            if (!pair.nextPiece.isForever() && pair.nextPiece.hasExpired()) {
+                const qsizetype ends[] = {8, 8 + (pair.fromServer - 8) / 2, kAll};
+                pair.allowed = qMax(pair.allowed, ends[pair.piece - 1]);
+                ++pair.piece;
+                pair.nextPiece = pair.piece <= int(std::size(ends)) ? QDeadlineTimer(kPieceMs)
+                                                                    : QDeadlineTimer(QDeadlineTimer::Forever);
+            }
+            if (!pair.toServer.isEmpty()) {
+                const ssize_t n = ::send(pair.server, pair.toServer.constData(), size_t(pair.toServer.size()),
+                                         MSG_NOSIGNAL);
+                if (n > 0) pair.toServer.remove(0, n);
+            }
+            const qsizetype passable = qMin(pair.toClient.size(), pair.allowed - pair.delivered);
+            if (passable > 0) {
+                const ssize_t n =
+                    ::send(pair.client, pair.toClient.constData(), size_t(passable), MSG_NOSIGNAL);
+                if (n > 0) {
+                    pair.toClient.remove(0, n);
+                    pair.delivered += n;
+                }
+            }
+        }
+        for (size_t i = pairs.size(); i-- > 0;)
+            if (pairs[i].client < 0) pairs.erase(pairs.begin() + qsizetype(i));
+        if (!watched[1].revents) continue;
+        Pair pair;
+        pair.client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (pair.client < 0) continue;
+        pair.server = ::socket(to_.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(pair.server, reinterpret_cast<const sockaddr*>(&to_.storage), to_.length) != 0) {
+            ::close(pair.client);
+            ::close(pair.server);
+            continue;
+        }
+        ::fcntl(pair.server, F_SETFL, ::fcntl(pair.server, F_GETFL) | O_NONBLOCK);
+        std::lock_guard lock(mutex_);
+        pair.first = ++taken_ == 1;
+        pairs.push_back(std::move(pair));
+    }
+    for (const Pair& pair : pairs) {
+        ::close(pair.client);
+        ::close(pair.server);
+    }
 }

@@ -3,10 +3,12 @@
 // Display servers of a test's own, on sockets that it serves itself: X servers on the name outside
 // the file system or the TCP port of a display number, and Wayland servers on a socket file, each
 // replying to the opening message of its protocol, keeping silent, replying in part or slowly, or
-// hanging up.
+// hanging up; a relay in front of a real X server (a virtual one that the test starts) that holds the
+// program's own connection back and answers every other one slowly.
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -76,4 +78,55 @@ private:
     QByteArray received_;
     bool hungUp_ = false;
     int taken_ = 0;
+};
+
+// An X server of the test's own (Xvfb) on a free display number, reached by its name outside the file
+// system alone, which leaves no file behind; ended with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Whether it has started and takes connections.
+    bool Ready() const { return ready_; }
+    int Number() const { return number_; }
+
+private:
+    QProcess process_;
+    int number_ = 0;
+    bool ready_ = false;
+};
+
+// Stands at `at` in front of the display server at `to`, passing on what either side sends, save that
+// what the server sends to the first connection taken (the program's own) is held back until `asks`
+// later connections (the program's asks whether its display answers) have ended, and what it sends to
+// each later connection comes in pieces kPieceMs apart (its first byte, the rest of the first 8 bytes,
+// half of the rest, the rest): a slow display that answers every ask. On its own thread, ended with the
+// object.
+class Relay {
+public:
+    Relay(const Address& at, const Address& to, int asks);
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    bool Bound() const { return bound_; }
+    // How many of the connections after the first have ended.
+    int AsksEnded() const;
+
+private:
+    struct Pair;
+    void Run();
+
+    Address to_;
+    int asks_;
+    int fd_ = -1;
+    bool bound_ = false;
+    int end_[2] = {-1, -1};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    int taken_ = 0;
+    int asksEnded_ = 0;
 };
