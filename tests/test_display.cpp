@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstring>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -26,6 +27,17 @@ enum class At { XName, XPort, Path };
 
 int OwnDescriptors() {
     return OpenDescriptors(QCoreApplication::applicationPid());
+}
+
+// An X server's connection setup reply with the status (0 Failed, 1 Success, 2 Authenticate) and
+// additional data of that many 4-byte units, in this machine's byte order.
+QByteArray XReply(char status, quint16 units) {
+    QByteArray reply(8 + 4 * units, 'x');
+    const quint16 numbers[3] = {11, 0, units};
+    reply[0] = status;
+    reply[1] = 0;
+    std::memcpy(reply.data() + 2, numbers, sizeof numbers);
+    return reply;
 }
 
 } // namespace
@@ -46,11 +58,8 @@ class TestDisplay : public QObject {
     Q_OBJECT
 
     Home home_;
-    int display_ = 0;
 
 private slots:
-    void initTestCase() { display_ = UnusedDisplay(); }
-
     void named_data() {
         QTest::addColumn<QByteArray>("platform"); // null: unset
         QTest::addColumn<QByteArray>("display");
@@ -111,11 +120,13 @@ private slots:
         QTest::addColumn<At>("at");
         QTest::addColumn<bool>("runtime"); // XDG_RUNTIME_DIR is the private folder, or unset
         QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QByteArray>("reply"); // empty: the protocol's own in DisplayServers
         const QString x = QStringLiteral("DISPLAY");
         const QString wayland = QStringLiteral("WAYLAND_DISPLAY");
         const auto row = [](const char* name, const QString& variable, const char* value, Serve serve, At at,
-                            bool runtime, Answer answer) {
-            QTest::newRow(name) << variable << QString::fromLatin1(value) << serve << at << runtime << answer;
+                            bool runtime, Answer answer, const QByteArray& reply = {}) {
+            QTest::newRow(name) << variable << QString::fromLatin1(value) << serve << at << runtime << answer
+                                << reply;
         };
         row("X local, replies", x, ":%n", Serve::Reply, At::XName, true, Answer::Answers);
         row("X local with screen, replies", x, "unix:%n.1", Serve::Reply, At::XName, true, Answer::Answers);
@@ -125,6 +136,21 @@ private slots:
         row("X local, queue full", x, ":%n", Serve::Full, At::XName, true, Answer::Silent);
         row("X local, hangs up", x, ":%n", Serve::HangUp, At::XName, true, Answer::Answers);
         row("X local, nobody", x, ":%n", Serve::Nothing, At::XName, true, Answer::Nobody);
+        // A part of the reply is no answer: the client library waits for the rest, as for none.
+        row("X local, its first byte and then nothing", x, ":%n", Serve::FirstByte, At::XName, true,
+            Answer::Silent);
+        row("X local, its header and then nothing", x, ":%n", Serve::Header, At::XName, true, Answer::Silent);
+        row("X local, all but its last byte", x, ":%n", Serve::AllButLast, At::XName, true, Answer::Silent);
+        row("X local, replies in slow pieces", x, ":%n", Serve::Slowly, At::XName, true, Answer::Answers);
+        // Every status is a whole reply, however long; one longer than a read is read whole.
+        row("X local, accepts with a long reply", x, ":%n", Serve::Reply, At::XName, true, Answer::Answers,
+            XReply(1, 2500));
+        row("X local, all but the last byte of a long reply", x, ":%n", Serve::AllButLast, At::XName, true,
+            Answer::Silent, XReply(1, 2500));
+        row("X local, asks to authenticate", x, ":%n", Serve::Reply, At::XName, true, Answer::Answers,
+            XReply(2, 2));
+        row("X local, a reply of its header alone", x, ":%n", Serve::Reply, At::XName, true, Answer::Answers,
+            XReply(1, 0));
         row("X socket path, replies", x, "%d/socket:0", Serve::Reply, At::Path, true, Answer::Answers);
         row("X socket path, nobody", x, "%d/socket:0", Serve::Nothing, At::Path, true, Answer::Nobody);
         row("X TCP, replies", x, "127.0.0.1:%n", Serve::Reply, At::XPort, true, Answer::Answers);
@@ -132,6 +158,10 @@ private slots:
             Answer::Answers);
         row("X TCP, never replies", x, "127.0.0.1:%n", Serve::Accept, At::XPort, true, Answer::Silent);
         row("X TCP, nobody", x, "127.0.0.1:%n", Serve::Nothing, At::XPort, true, Answer::Nobody);
+        row("X TCP, its header and then nothing", x, "127.0.0.1:%n", Serve::Header, At::XPort, true,
+            Answer::Silent);
+        row("X TCP, replies in slow pieces", x, "127.0.0.1:%n", Serve::Slowly, At::XPort, true,
+            Answer::Answers);
         row("X TCP, unknown host", x, "nowhere.invalid:%n", Serve::Reply, At::XPort, true, Answer::Nobody);
         row("X TCP, past the ports", x, "127.0.0.1:%N", Serve::Reply, At::XPort, true, Answer::Nobody);
         // A server replies where each of these would reach if it were read loosely.
@@ -144,6 +174,14 @@ private slots:
         row("Wayland by path, replies", wayland, "%d/socket", Serve::Reply, At::Path, false, Answer::Answers);
         row("Wayland, never replies", wayland, "socket", Serve::Accept, At::Path, true, Answer::Silent);
         row("Wayland, nobody", wayland, "socket", Serve::Nothing, At::Path, true, Answer::Nobody);
+        row("Wayland, its first byte and then nothing", wayland, "socket", Serve::FirstByte, At::Path, true,
+            Answer::Silent);
+        row("Wayland, its header and then nothing", wayland, "socket", Serve::Header, At::Path, true,
+            Answer::Silent);
+        row("Wayland, all but its last byte", wayland, "socket", Serve::AllButLast, At::Path, true,
+            Answer::Silent);
+        row("Wayland, replies in slow pieces", wayland, "socket", Serve::Slowly, At::Path, true,
+            Answer::Answers);
         row("Wayland by name, no runtime folder", wayland, "socket", Serve::Reply, At::Path, false,
             Answer::Nobody);
     }
@@ -155,43 +193,84 @@ private slots:
         QFETCH(At, at);
         QFETCH(bool, runtime);
         QFETCH(Answer, answer);
+        QFETCH(QByteArray, reply);
         const QTemporaryDir folder;
+        const int display = UnusedDisplay();
         const int descriptors = OwnDescriptors();
         {
             const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR",
                                                  runtime ? folder.path().toUtf8() : QByteArray());
             const bool x = variable == QLatin1String("DISPLAY");
-            const Address address = at == At::XName ? UnixAddress(XName(display_), true)
+            const Address address = at == At::XName ? UnixAddress(XName(display), true)
                                     : at == At::XPort
-                                        ? LoopbackAddress(6000 + display_)
+                                        ? LoopbackAddress(6000 + display)
                                         : UnixAddress(QFile::encodeName(folder.filePath("socket")), false);
-            const Server server(address, serve, x ? kXReply : kWaylandReply);
+            const Server server(address, serve, !reply.isEmpty() ? reply : x ? kXReply : kWaylandReply);
             QVERIFY(server.Bound());
-            value.replace("%n", QString::number(display_))
-                .replace("%N", QString::number(display_ + 65536))
+            value.replace("%n", QString::number(display))
+                .replace("%N", QString::number(display + 65536))
                 .replace("%d", folder.path());
-            // Silent comes only from the deadline: a short one is all that such a row is about.
-            const QDeadlineTimer deadline(answer == Answer::Silent ? 300 : kWaitMs);
+            // Silent comes only from the deadline: a short one is all that such a row is about, save where
+            // a part of the reply is sent, which must have come long before it for the row to show
+            // anything.
+            const bool part =
+                serve == Serve::FirstByte || serve == Serve::Header || serve == Serve::AllButLast;
+            const QDeadlineTimer deadline(answer != Answer::Silent ? kWaitMs : part ? 2000 : 300);
             QCOMPARE(DisplayProbe::Probe({{variable, value}}, deadline), QList<Answer>{answer});
-            if (serve == Serve::Accept || serve == Serve::HangUp ||
-                (serve == Serve::Reply && answer == Answer::Answers)) {
+            // A server that took the connection has the whole opening, and sees the probe hang up unless
+            // it hung up first.
+            const bool taken = answer != Answer::Nobody && serve != Serve::Listen && serve != Serve::Full;
+            if (taken) {
                 QTRY_COMPARE_WITH_TIMEOUT(server.Received().size(), qsizetype(12), kWaitMs);
                 QCOMPARE(server.Received(), x ? kXRequest : kWaylandRequest);
             }
-            if (serve == Serve::Accept || (serve == Serve::Reply && answer == Answer::Answers))
-                QTRY_VERIFY_WITH_TIMEOUT(server.HungUp(), kWaitMs);
+            if (taken && serve != Serve::HangUp) QTRY_VERIFY_WITH_TIMEOUT(server.HungUp(), kWaitMs);
         }
         QCOMPARE(OwnDescriptors(), descriptors);
+    }
+
+    // The same addresses asked again: a display that answered the first ask and then takes the next
+    // connection but says nothing is silent at the second.
+    void askedAgain_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<At>("at");
+        QTest::newRow("X local") << "DISPLAY" << At::XName;
+        QTest::newRow("X TCP") << "DISPLAY" << At::XPort;
+        QTest::newRow("Wayland") << "WAYLAND_DISPLAY" << At::Path;
+    }
+    void askedAgain() {
+        QFETCH(QString, variable);
+        QFETCH(At, at);
+        const QTemporaryDir folder;
+        const int display = UnusedDisplay();
+        const QString path = folder.filePath("socket");
+        const Address address = at == At::XName   ? UnixAddress(XName(display), true)
+                                : at == At::XPort ? LoopbackAddress(6000 + display)
+                                                  : UnixAddress(QFile::encodeName(path), false);
+        const bool x = variable == QLatin1String("DISPLAY");
+        const Server server(address, {Serve::Reply, Serve::Accept}, x ? kXReply : kWaylandReply);
+        QVERIFY(server.Bound());
+        const QString value = at == At::XName   ? ':' + QString::number(display)
+                              : at == At::XPort ? "127.0.0.1:" + QString::number(display)
+                                                : path;
+        const DisplayProbe::Addresses addresses({{variable, value}});
+        QCOMPARE(addresses.Ask(QDeadlineTimer(kWaitMs)), QList<Answer>{Answer::Answers});
+        QTRY_VERIFY_WITH_TIMEOUT(server.HungUp(), kWaitMs);
+        QCOMPARE(addresses.Ask(QDeadlineTimer(300)), QList<Answer>{Answer::Silent});
+        // Its opening waits in the server's queue for as long as the server takes to take it.
+        QTRY_COMPARE_WITH_TIMEOUT(server.Taken(), 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Received(), x ? kXRequest : kWaylandRequest, kWaitMs);
     }
 
     // Several displays at once, and a stop while one of them says nothing: what was found stands, the
     // one still waited for is stopped.
     void stop() {
         const QTemporaryDir folder;
-        const Server replying(UnixAddress(XName(display_), true), Serve::Reply, kXReply);
+        const int display = UnusedDisplay();
+        const Server replying(UnixAddress(XName(display), true), Serve::Reply, kXReply);
         const Server silent(UnixAddress(QFile::encodeName(folder.filePath("socket")), false), Serve::Accept,
                             kWaylandReply);
-        const Server nobody(LoopbackAddress(6000 + display_), Serve::Nothing, {});
+        const Server nobody(LoopbackAddress(6000 + display), Serve::Nothing, {});
         QVERIFY(replying.Bound() && silent.Bound() && nobody.Bound());
         // Any of the descriptors given stops it: here the second.
         int quiet[2], stop[2];
@@ -206,9 +285,9 @@ private slots:
             (void)::write(stop[1], &byte, 1);
         });
         const QList<Answer> answers =
-            DisplayProbe::Probe({{"DISPLAY", ':' + QString::number(display_)},
+            DisplayProbe::Probe({{"DISPLAY", ':' + QString::number(display)},
                                  {"WAYLAND_DISPLAY", folder.filePath("socket")},
-                                 {"DISPLAY", "127.0.0.1:" + QString::number(display_)}},
+                                 {"DISPLAY", "127.0.0.1:" + QString::number(display)}},
                                 QDeadlineTimer(kWaitMs), {quiet[0], stop[0]});
         stopper.join();
         for (const int fd : {quiet[0], quiet[1], stop[0], stop[1]})

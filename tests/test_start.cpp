@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -40,6 +41,8 @@
 
 using namespace TestKit;
 using namespace InstanceKit;
+
+Q_DECLARE_METATYPE(Serve)
 
 namespace {
 
@@ -309,37 +312,57 @@ private slots:
         if (home == "fresh") QVERIFY(!QFileInfo::exists(settings));
     }
 
-    // A display server that takes the connection and never replies (stopped, hung, a forwarded display
-    // whose far end sleeps) would hold the start for ever. Without a signal the program says, after its
-    // own limit, which display does not answer, and ends with status 1; a quit signal meanwhile (Ctrl+C,
-    // the session's end) ends it at once, by that signal, with one line. Either way nothing that the
-    // launch made stays in the settings folder.
+    // A display server that takes the connection and never replies, or replies in part and then says
+    // nothing (stopped, hung, a forwarded display whose far end sleeps), would hold the start for ever,
+    // and so would one that answers the program's first ask whether it answers and then stops answering
+    // while the program's own connection waits. Without a signal the program says, after its own limit,
+    // which display does not answer, and ends with status 1; a quit signal meanwhile (Ctrl+C, the
+    // session's end), whether before the display was asked or between its asks, ends it at once, by that
+    // signal, with one line. Either way nothing that the launch made stays in the settings folder.
     void aDisplayThatNeverAnswers_data() {
-        QTest::addColumn<int>("signal"); // 0: none
+        QTest::addColumn<QList<Serve>>("serves"); // the program's own connection, then its asks
+        QTest::addColumn<int>("signal");          // 0: none
+        QTest::addColumn<bool>("afterAnAsk");     // the signal comes once an ask has been answered
         QTest::addColumn<QString>("home");
-        QTest::newRow("no signal, a fresh home") << 0 << "fresh";
-        QTest::newRow("no signal, the settings and lock file of an earlier run") << 0 << "earlier run";
-        QTest::newRow("SIGINT, a fresh home") << int(SIGINT) << "fresh";
+        const QList<Serve> never{Serve::Accept};
+        const QList<Serve> once{Serve::Accept, Serve::Reply, Serve::Accept};
+        QTest::newRow("no signal, a fresh home") << never << 0 << false << "fresh";
+        QTest::newRow("no signal, the settings and lock file of an earlier run")
+            << never << 0 << false << "earlier run";
+        QTest::newRow("its first byte and then nothing, the settings and lock file of an earlier run")
+            << QList<Serve>{Serve::FirstByte} << 0 << false << "earlier run";
+        QTest::newRow("its header and then nothing, a fresh home")
+            << QList<Serve>{Serve::Header} << 0 << false << "fresh";
+        QTest::newRow("answers the first ask and then no more, a fresh home")
+            << once << 0 << false << "fresh";
+        QTest::newRow("SIGINT, a fresh home") << never << int(SIGINT) << false << "fresh";
         QTest::newRow("SIGTERM, the settings and lock file of an earlier run")
-            << int(SIGTERM) << "earlier run";
-        QTest::newRow("SIGHUP, a fresh home") << int(SIGHUP) << "fresh";
+            << never << int(SIGTERM) << false << "earlier run";
+        QTest::newRow("SIGHUP, a fresh home") << never << int(SIGHUP) << false << "fresh";
+        QTest::newRow("SIGINT once the first ask was answered, a fresh home")
+            << once << int(SIGINT) << true << "fresh";
     }
     void aDisplayThatNeverAnswers() {
+        QFETCH(QList<Serve>, serves);
         QFETCH(int, signal);
+        QFETCH(bool, afterAnAsk);
         QFETCH(QString, home);
         Home place;
         const QString settings = place.SettingsFolder();
         if (home == "earlier run") QVERIFY(EarlierRun(place));
         const QMap<QString, QByteArray> before = Standing(settings);
         const int display = UnusedDisplay();
-        const Server silent(UnixAddress(XName(display), true), Serve::Accept, {});
-        QVERIFY(silent.Bound());
+        const Server server(UnixAddress(XName(display), true), serves, kXReply);
+        QVERIFY(server.Bound());
         ChildProcess launch;
         launch.setProcessEnvironment(WithDisplay(display));
         launch.start(kProgram, {});
-        // Its platform has sent its opening, and waits for the reply.
-        QTRY_VERIFY_WITH_TIMEOUT(silent.Received().size() == 12 || launch.state() == QProcess::NotRunning,
-                                 kWaitMs);
+        // Its platform has sent its opening, and waits for the reply; or its first ask has been answered
+        // (the ask hung up once it had the reply).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (afterAnAsk ? server.Taken() == 2 && server.HungUp() : server.Received().size() == 12) ||
+                launch.state() == QProcess::NotRunning,
+            kWaitMs);
         QCOMPARE(launch.state(), QProcess::Running);
         if (signal) QCOMPARE(::kill(pid_t(launch.processId()), signal), 0);
         QVERIFY(launch.waitForFinished(kWaitMs));
@@ -359,8 +382,39 @@ private slots:
                                            "took the connection but has not replied within 5 seconds (it "
                                            "may be stopped or hung), so the window cannot be shown there.")
                                 .arg(display)});
+            // The program's own connection, each ask that was answered, and the one that was not.
+            QCOMPARE(server.Taken(), qMax(qsizetype(2), serves.size()));
         }
         QCOMPARE(Standing(settings), before);
+    }
+
+    // A display that is slow to reply, but answers every ask whole within the limit, while the program's
+    // own connection to it takes longer than the asks (here until two asks have been answered): the
+    // program waits for as long as the connection takes, and starts.
+    void aSlowDisplayThatKeepsAnsweringStarts() {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            QSKIP("no Xvfb (package xvfb) to stand behind the display");
+        Home place;
+        const VirtualDisplay xvfb;
+        QVERIFY(xvfb.Ready());
+        const int display = UnusedDisplay();
+        const Relay relay(UnixAddress(XName(display), true), UnixAddress(XName(xvfb.Number()), true), 2);
+        QVERIFY(relay.Bound());
+        ChildProcess launch;
+        launch.setProcessEnvironment(WithDisplay(display));
+        launch.start(kProgram, {});
+        QVERIFY(launch.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(place.PreferencesFile()) || launch.state() == QProcess::NotRunning, kWaitMs);
+        QCOMPARE(launch.state(), QProcess::Running);
+        QVERIFY(relay.AsksEnded() >= 2);
+        launch.terminate();
+        QVERIFY(launch.waitForFinished(kWaitMs));
+        QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launch.exitCode(), 0);
+        const QStringList said = SaidBy(launch);
+        QVERIFY2(said.filter(QRegularExpression("no display|does not answer")).isEmpty(),
+                 qPrintable(said.join('\n')));
     }
 
     // Where a display answers but the platform still cannot start (a library of its plugin does not

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -169,22 +170,31 @@ Woken Wait(const QDeadlineTimer& until) {
 }
 
 // The watchdog thread: a quit signal ends the program at once; a construction that lasts has its
-// displays asked, and one that does not answer by the limit ends it.
-void Watch(QDeadlineTimer askAt, QDeadlineTimer limit) {
+// displays asked, and asked again a while after each answer for as long as it lasts, so that a display
+// that stops answering meanwhile ends it as well as one that never answered; one that does not answer
+// an ask by its limit ends it. A display that keeps answering is slow, not gone: it may take as long as
+// it takes.
+void Watch(QDeadlineTimer askAt) {
     Woken woken = Wait(askAt);
-    if (woken == Woken::Time && !gGuard.displays.isEmpty()) {
+    // Looked up at the first ask alone: a start that does not take long never looks, and a resolver that
+    // takes its time holds the first ask only.
+    std::optional<DisplayProbe::Addresses> addresses;
+    while (woken == Woken::Time) {
+        if (!addresses) addresses.emplace(gGuard.displays);
         const QList<DisplayProbe::Answer> answers =
-            DisplayProbe::Probe(gGuard.displays, limit, {gGuard.quitSignals, gGuard.made[0]});
+            addresses->Ask(QDeadlineTimer(PlatformStart::kLimitMs), {gGuard.quitSignals, gGuard.made[0]});
+        if (answers.contains(DisplayProbe::Answer::Stopped)) {
+            woken = Wait(QDeadlineTimer(0)); // which of the two it was
+            continue;
+        }
         QList<DisplayProbe::Display> silent;
         for (qsizetype i = 0; i < answers.size(); ++i)
             if (answers[i] == DisplayProbe::Answer::Silent) silent << gGuard.displays[i];
-        if (answers.contains(DisplayProbe::Answer::Stopped))
-            woken = Wait(QDeadlineTimer(0));
-        else if (!silent.isEmpty())
-            EndBySilence(silent);
+        if (!silent.isEmpty()) EndBySilence(silent);
+        // Every display answers (or nobody is there any longer, which Qt's own connection sees): the
+        // construction takes long for another reason.
+        woken = Wait(QDeadlineTimer(PlatformStart::kAskAgainMs));
     }
-    // Displays that answer, or none to ask: the construction takes long for another reason.
-    if (woken == Woken::Time) woken = Wait(QDeadlineTimer(QDeadlineTimer::Forever));
     if (woken == Woken::Signal) EndBySignal();
 }
 
@@ -202,7 +212,7 @@ PlatformStart::PlatformStart(SingleInstance* claim, const QuitSignals* quitSigna
     gGuard.active = gGuard.making = true;
     gGuard.previous = qInstallMessageHandler(HoldOrFail);
     if (!gGuard.displays.isEmpty() && ::pipe2(gGuard.made, O_CLOEXEC) == 0)
-        gGuard.watchdog = std::thread(Watch, QDeadlineTimer(kAskAfterMs), QDeadlineTimer(kLimitMs));
+        gGuard.watchdog = std::thread(Watch, QDeadlineTimer(kAskAfterMs));
 }
 
 PlatformStart::~PlatformStart() {

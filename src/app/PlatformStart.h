@@ -12,10 +12,12 @@ class SingleInstance;
 //   answers, the program says that there is no display and how to run it on a virtual one; any other
 //   failure (a display answers, or the user forced a platform) hands on Qt's own words, the messages
 //   held back included.
-// - A display server that took the connection and never replies (stopped, hung, a forwarded display
-//   whose far end sleeps) holds the construction for ever. Once it has lasted a moment, the displays
-//   are asked whether they answer at all; one that has not answered by kLimitMs is said on the
-//   standard error, and the program ends with status 1, the claim withdrawn.
+// - A display server that took the connection and never replies, or replies in part and then says
+//   nothing (stopped, hung, a forwarded display whose far end sleeps), holds the construction for ever.
+//   Once it has lasted a moment, the displays are asked whether they answer at all, and asked again a
+//   while after each answer for as long as it lasts; a display whose whole reply to an ask has not come
+//   within kLimitMs of it is said on the standard error, and the program ends with status 1, the claim
+//   withdrawn. A display that answers every ask may be slow: the construction takes as long as it takes.
 // - A quit signal while the program connects to its display cannot wait for the event loop that would
 //   read it: it ends the program at once, the claim withdrawn, with one line on the standard error, and
 //   by that signal (its default action), as a program that a signal ends before it did anything should,
@@ -26,9 +28,11 @@ class SingleInstance;
 // One at a time per process.
 class PlatformStart {
 public:
-    // How long the construction may last before the displays are asked, and by when they must answer.
+    // How long the construction may last before the displays are asked, how long each ask may wait for
+    // their answers, and how long after the answers they are asked again.
     static constexpr int kAskAfterMs = 1000;
     static constexpr int kLimitMs = 5000;
+    static constexpr int kAskAgainMs = 3000;
 
     // `claim` is withdrawn where the start ends here (none: a launch that only says why it cannot start,
     // with its words said before). `quitSignals` are watched while the application object is made (none:

@@ -44,18 +44,46 @@ QList<Display> Named() {
 }
 
 namespace {
-
 struct Address {
     sockaddr_storage storage{};
     socklen_t length = 0;
 };
+} // namespace
 
-// Where a display is reached, in the order to try, and the message that it answers; no addresses where
-// the value names no display that could be reached.
-struct Target {
+// Where a display is reached, in the order to try, the message that it answers, and how long its reply
+// is; no addresses where the value names no display that could be reached.
+struct Addresses::Target {
     std::vector<Address> addresses;
     QByteArray opening;
+    // The whole reply's length, from the first kHeader bytes of it.
+    qsizetype (*whole)(const char* header) = nullptr;
 };
+
+namespace {
+
+using Target = Addresses::Target;
+
+// Both protocols' replies begin with a header of this length that gives the length of the rest.
+constexpr qsizetype kHeader = 8;
+
+// The connection setup reply: a status (0 Failed, 1 Success, 2 Authenticate: each a whole answer), and
+// in bytes 6 and 7 the length of the additional data in 4-byte units, in the byte order that the request
+// named (this machine's).
+qsizetype XReplyLength(const char* header) {
+    quint16 units;
+    std::memcpy(&units, header + 6, sizeof units);
+    return kHeader + 4 * qsizetype(units);
+}
+
+// A message: the object's id, then a word with the message's size in bytes (the header included) in its
+// high half and the opcode in its low half, in this machine's byte order. The first that comes is the
+// reply to the sync (or the error that the display sends in its place). A size shorter than the header
+// is no message that anything more would complete: what came is all there is to wait for.
+qsizetype WaylandMessageLength(const char* header) {
+    quint32 word;
+    std::memcpy(&word, header + 4, sizeof word);
+    return std::max(kHeader, qsizetype(word >> 16));
+}
 
 // A Unix-domain socket's address: a path, or a name outside the file system (its first byte zero).
 void AddUnix(Target& target, const QByteArray& name, bool abstract) {
@@ -108,6 +136,7 @@ Target X11(const QString& value) {
     // Byte order, a pad byte, protocol version 11.0, the lengths of the authorization's name and data, two
     // pad bytes; the numbers in the byte order named.
     const quint16 numbers[4] = {11, 0, 0, 0};
+    target.whole = XReplyLength;
     target.opening = QByteArray(12, '\0');
     target.opening[0] = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 'l' : 'B';
     std::memcpy(target.opening.data() + 2, numbers, sizeof numbers);
@@ -154,6 +183,7 @@ Target Wayland(const QString& value) {
     Target target;
     const quint32 words[3] = {1, 12u << 16 | 0, 2};
     target.opening = QByteArray(reinterpret_cast<const char*>(words), sizeof words);
+    target.whole = WaylandMessageLength;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (value.startsWith('/'))
         AddUnix(target, QFile::encodeName(value), false);
@@ -165,11 +195,13 @@ Target Wayland(const QString& value) {
 // One display's way through the probe.
 struct Attempt {
     enum Phase { Connecting, Queued, Sending, Waiting, Done };
-    Target target;
+    const Target* target = nullptr;
     size_t address = 0; // the address being tried
     int fd = -1;
     Phase phase = Done;
     qsizetype sent = 0;
+    char header[kHeader] = {};
+    qsizetype received = 0; // of the reply
     Answer answer = Answer::Silent;
 
     void Finish(Answer how) {
@@ -182,9 +214,10 @@ struct Attempt {
     // Sends what is left of the opening; waits for the reply once it is all sent.
     void Send() {
         phase = Sending;
-        while (sent < target.opening.size()) {
-            const ssize_t n = ::send(fd, target.opening.constData() + sent,
-                                     size_t(target.opening.size() - sent), MSG_NOSIGNAL);
+        const QByteArray& opening = target->opening;
+        while (sent < opening.size()) {
+            const ssize_t n =
+                ::send(fd, opening.constData() + sent, size_t(opening.size() - sent), MSG_NOSIGNAL);
             if (n >= 0) {
                 sent += n;
             } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -200,7 +233,7 @@ struct Attempt {
 
     // Connects the socket to the address being tried: at once (Unix domain), or later (TCP).
     void Connect() {
-        const Address& to = target.addresses[address];
+        const Address& to = target->addresses[address];
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&to.storage), to.length) == 0)
             Send();
         else if (errno == EINPROGRESS || errno == EINTR) // the connection goes on by itself
@@ -217,8 +250,8 @@ struct Attempt {
         if (fd >= 0) ::close(fd);
         fd = -1;
         sent = 0;
-        for (address = first; address < target.addresses.size(); ++address) {
-            fd = ::socket(target.addresses[address].storage.ss_family,
+        for (address = first; address < target->addresses.size(); ++address) {
+            fd = ::socket(target->addresses[address].storage.ss_family,
                           SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
             if (fd >= 0) return Connect();
         }
@@ -226,6 +259,23 @@ struct Attempt {
     }
 
     short Events() const { return phase == Waiting ? POLLIN : POLLOUT; }
+
+    // Reads what has come of the reply. A part of it is no answer yet: a client library waits for the
+    // whole. The end of the stream, or a reset, is one, with or without a part of the reply before it:
+    // the server is there and acts, and a client whose connection it ends is not left waiting.
+    void Read() {
+        char bytes[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0) return Finish(Answer::Answers);
+            if (received < kHeader)
+                std::memcpy(header + received, bytes, size_t(std::min<qsizetype>(n, kHeader - received)));
+            received += n;
+            if (received >= kHeader && received >= target->whole(header)) return Finish(Answer::Answers);
+        }
+    }
 
     // What the socket's events mean in the phase it is in.
     void Step() {
@@ -240,27 +290,30 @@ struct Attempt {
         } else if (phase == Sending) {
             Send();
         } else if (phase == Waiting) {
-            char byte;
-            const ssize_t n = ::recv(fd, &byte, 1, 0);
-            // A byte, or the end: either way something there took the message and did something.
-            if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-                Finish(Answer::Answers);
+            Read();
         }
     }
 };
 
 } // namespace
 
-QList<Answer> Probe(const QList<Display>& displays, const QDeadlineTimer& deadline, const QList<int>& stops) {
-    std::vector<Attempt> attempts(size_t(displays.size()));
+Addresses::Addresses(const QList<Display>& displays) : targets_(size_t(displays.size())) {
     for (qsizetype i = 0; i < displays.size(); ++i) {
-        Attempt& attempt = attempts[size_t(i)];
         const Display& display = displays[i];
         if (display.variable == QLatin1String("DISPLAY"))
-            attempt.target = X11(display.value);
+            targets_[size_t(i)] = X11(display.value);
         else if (display.variable == QLatin1String("WAYLAND_DISPLAY"))
-            attempt.target = Wayland(display.value);
-        attempt.TryFrom(0);
+            targets_[size_t(i)] = Wayland(display.value);
+    }
+}
+
+Addresses::~Addresses() = default;
+
+QList<Answer> Addresses::Ask(const QDeadlineTimer& deadline, const QList<int>& stops) const {
+    std::vector<Attempt> attempts(targets_.size());
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        attempts[i].target = &targets_[i];
+        attempts[i].TryFrom(0);
     }
 
     std::vector<pollfd> watched;
@@ -302,6 +355,10 @@ QList<Answer> Probe(const QList<Display>& displays, const QDeadlineTimer& deadli
         answers.append(attempt.answer);
     }
     return answers;
+}
+
+QList<Answer> Probe(const QList<Display>& displays, const QDeadlineTimer& deadline, const QList<int>& stops) {
+    return Addresses(displays).Ask(deadline, stops);
 }
 
 } // namespace DisplayProbe
