@@ -494,7 +494,8 @@ private slots:
             QStringLiteral("Trevindo/0/%1/%2").arg(qulonglong(folder.st_dev)).arg(qulonglong(folder.st_ino));
         // The other user's end, in the system's Python: the peer sends a whole request and prints the
         // answer (b'' when hung up on, before or after it sent its request, read or not); the listener
-        // answers every request.
+        // answers every request, and goes on listening after one that hung up first (as the copy's own
+        // look at who holds the name does).
         const QString peer = "import socket, sys\n"
                              "s = socket.socket(socket.AF_UNIX)\n"
                              "s.connect(b'\\0' + sys.argv[1].encode())\n"
@@ -511,8 +512,11 @@ private slots:
                                  "print('listening', flush=True)\n"
                                  "while True:\n"
                                  "    c, _ = s.accept()\n"
-                                 "    c.recv(64)\n"
-                                 "    c.sendall(b'\\n')\n"
+                                 "    try:\n"
+                                 "        c.recv(64)\n"
+                                 "        c.sendall(b'\\n')\n"
+                                 "    except OSError:\n"
+                                 "        pass\n"
                                  "    c.close()\n";
         ChildProcess otherUser;
         const auto start = [&](const QString& script) {
