@@ -317,35 +317,42 @@ private slots:
     // and so would one that answers the program's first ask whether it answers and then stops answering
     // while the program's own connection waits. Without a signal the program says, after its own limit,
     // which display does not answer, and ends with status 1; a quit signal meanwhile (Ctrl+C, the
-    // session's end), whether before the display was asked or between its asks, ends it at once, by that
-    // signal, with one line. Either way nothing that the launch made stays in the settings folder.
+    // session's end), whether before the display was asked, between its asks or while a later ask waits
+    // for its answer, ends it at once, by that signal, with one line. Either way nothing that the launch
+    // made stays in the settings folder.
     void aDisplayThatNeverAnswers_data() {
         QTest::addColumn<QList<Serve>>("serves"); // the program's own connection, then its asks
         QTest::addColumn<int>("signal");          // 0: none
-        QTest::addColumn<bool>("afterAnAsk");     // the signal comes once an ask has been answered
+        // The signal comes once the server has taken this many connections: 1, when one of them has
+        // sent its opening (the program's own first); 2, when the first ask has been answered and hung up;
+        // 3, when the second ask has sent its opening and waits for the reply.
+        QTest::addColumn<int>("taken");
         QTest::addColumn<QString>("home");
         const QList<Serve> never{Serve::Accept};
         const QList<Serve> once{Serve::Accept, Serve::Reply, Serve::Accept};
-        QTest::newRow("no signal, a fresh home") << never << 0 << false << "fresh";
+        QTest::newRow("no signal, a fresh home") << never << 0 << 1 << "fresh";
         QTest::newRow("no signal, the settings and lock file of an earlier run")
-            << never << 0 << false << "earlier run";
+            << never << 0 << 1 << "earlier run";
         QTest::newRow("its first byte and then nothing, the settings and lock file of an earlier run")
-            << QList<Serve>{Serve::FirstByte} << 0 << false << "earlier run";
+            << QList<Serve>{Serve::FirstByte} << 0 << 1 << "earlier run";
         QTest::newRow("its header and then nothing, a fresh home")
-            << QList<Serve>{Serve::Header} << 0 << false << "fresh";
-        QTest::newRow("answers the first ask and then no more, a fresh home")
-            << once << 0 << false << "fresh";
-        QTest::newRow("SIGINT, a fresh home") << never << int(SIGINT) << false << "fresh";
+            << QList<Serve>{Serve::Header} << 0 << 1 << "fresh";
+        QTest::newRow("answers the first ask and then no more, a fresh home") << once << 0 << 1 << "fresh";
+        QTest::newRow("SIGINT, a fresh home") << never << int(SIGINT) << 1 << "fresh";
         QTest::newRow("SIGTERM, the settings and lock file of an earlier run")
-            << never << int(SIGTERM) << false << "earlier run";
-        QTest::newRow("SIGHUP, a fresh home") << never << int(SIGHUP) << false << "fresh";
+            << never << int(SIGTERM) << 1 << "earlier run";
+        QTest::newRow("SIGHUP, a fresh home") << never << int(SIGHUP) << 1 << "fresh";
         QTest::newRow("SIGINT once the first ask was answered, a fresh home")
-            << once << int(SIGINT) << true << "fresh";
+            << once << int(SIGINT) << 2 << "fresh";
+        // A later ask watches for the signal as the first does: the display that it waits on would not
+        // end it before the limit.
+        QTest::newRow("SIGTERM while the second ask waits for its answer, a fresh home")
+            << once << int(SIGTERM) << 3 << "fresh";
     }
     void aDisplayThatNeverAnswers() {
         QFETCH(QList<Serve>, serves);
         QFETCH(int, signal);
-        QFETCH(bool, afterAnAsk);
+        QFETCH(int, taken);
         QFETCH(QString, home);
         Home place;
         const QString settings = place.SettingsFolder();
@@ -358,9 +365,9 @@ private slots:
         launch.setProcessEnvironment(WithDisplay(display));
         launch.start(kProgram, {});
         // Its platform has sent its opening, and waits for the reply; or its first ask has been answered
-        // (the ask hung up once it had the reply).
+        // (the ask hung up once it had the reply); or its second ask has sent its opening, and waits.
         QTRY_VERIFY_WITH_TIMEOUT(
-            (afterAnAsk ? server.Taken() == 2 && server.HungUp() : server.Received().size() == 12) ||
+            (server.Taken() >= taken && (taken == 2 ? server.HungUp() : server.Received().size() == 12)) ||
                 launch.state() == QProcess::NotRunning,
             kWaitMs);
         QCOMPARE(launch.state(), QProcess::Running);
