@@ -9,10 +9,13 @@
 #include "platform/DisplayProbe.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -21,9 +24,30 @@ using DisplayProbe::Answer;
 
 namespace {
 
-// Where a server sits: the X server's name outside the file system for the display number, the X
-// server's TCP port on the loopback address for it, or a socket file in a private folder.
-enum class At { XName, XPort, Path };
+// Where a server sits: the X server's name outside the file system for the display number, its socket
+// file, the X server's TCP port on the loopback address for it, or a socket file in a private folder.
+enum class At { XName, XFile, XPort, Path };
+
+// The folder of X servers' socket files is the system's, and the probe looks nowhere else for them:
+// where there is none, one is made as an X server makes it (anyone's to write in, sticky), and taken
+// away with the object unless something else has been put in it meanwhile.
+class XSocketFolder {
+public:
+    explicit XSocketFolder(bool needed)
+        : path_(QFileInfo(QFile::decodeName(XName(0))).path().toLocal8Bit()),
+          made_(needed && ::mkdir(path_.constData(), 01777) == 0) {
+        if (made_) ::chmod(path_.constData(), 01777); // whatever the process's mask
+    }
+    ~XSocketFolder() {
+        if (made_) ::rmdir(path_.constData());
+    }
+    XSocketFolder(const XSocketFolder&) = delete;
+    XSocketFolder& operator=(const XSocketFolder&) = delete;
+
+private:
+    QByteArray path_;
+    bool made_;
+};
 
 int OwnDescriptors() {
     return OpenDescriptors(QCoreApplication::applicationPid());
@@ -136,6 +160,9 @@ private slots:
         row("X local, queue full", x, ":%n", Serve::Full, At::XName, true, Answer::Silent);
         row("X local, hangs up", x, ":%n", Serve::HangUp, At::XName, true, Answer::Answers);
         row("X local, nobody", x, ":%n", Serve::Nothing, At::XName, true, Answer::Nobody);
+        // A server without the name outside the file system is reached by its socket file.
+        row("X local by its socket file alone, replies", x, ":%n", Serve::Reply, At::XFile, true,
+            Answer::Answers);
         // A part of the reply is no answer: the client library waits for the rest, as for none.
         row("X local, its first byte and then nothing", x, ":%n", Serve::FirstByte, At::XName, true,
             Answer::Silent);
@@ -201,11 +228,17 @@ private slots:
             const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR",
                                                  runtime ? folder.path().toUtf8() : QByteArray());
             const bool x = variable == QLatin1String("DISPLAY");
-            const Address address = at == At::XName ? UnixAddress(XName(display), true)
+            const Address address = at == At::XName   ? UnixAddress(XName(display), true)
+                                    : at == At::XFile ? UnixAddress(XName(display), false)
                                     : at == At::XPort
                                         ? LoopbackAddress(6000 + display)
                                         : UnixAddress(QFile::encodeName(folder.filePath("socket")), false);
+            const XSocketFolder xFolder(at == At::XFile);
             const Server server(address, serve, !reply.isEmpty() ? reply : x ? kXReply : kWaylandReply);
+            // A socket file that the server made (the number was free), and only that, is taken away.
+            const auto removeFile = qScopeGuard([&] {
+                if (at == At::XFile && server.Bound()) ::unlink(XName(display).constData());
+            });
             QVERIFY(server.Bound());
             value.replace("%n", QString::number(display))
                 .replace("%N", QString::number(display + 65536))
