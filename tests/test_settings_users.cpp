@@ -379,6 +379,59 @@ private slots:
                  QStringLiteral("file, user 4242, mode 644, 1 names"));
     }
 
+    // On a file system that refuses to change a file's mode (a FAT mount: ENOSYS through FUSE, EPERM in
+    // the kernel's own, EACCES on a network share), the quit still keeps the preferences: the new file
+    // goes in with the mode that it was made with (the user's alone), which lets nobody do more than
+    // the old file did. One that would let the user do more (the old file was made write-only) is not
+    // written: the quit says why and ends with status 1, and the old file stays as it was. Nothing is
+    // left beside it either way.
+    void preferencesWhereModesCannotChange_data() {
+        QTest::addColumn<QString>("refused"); // what fchmod() answers
+        QTest::addColumn<QString>("mode");    // the user's preferences file's, before the start
+        QTest::addColumn<QString>("reason");  // why the quit does not keep them; empty where it does
+        QTest::newRow("fchmod not implemented, a file that others may read") << "ENOSYS"
+                                                                             << "644"
+                                                                             << "";
+        QTest::newRow("fchmod not permitted, a file that others may read") << "EPERM"
+                                                                           << "644"
+                                                                           << "";
+        QTest::newRow("fchmod denied, a file that its group may read") << "EACCES"
+                                                                       << "640"
+                                                                       << "";
+        QTest::newRow("fchmod not implemented, a write-only file") << "ENOSYS"
+                                                                   << "200"
+                                                                   << "Function not implemented";
+    }
+    void preferencesWhereModesCannotChange() {
+        QFETCH(QString, refused);
+        QFETCH(QString, mode);
+        QFETCH(QString, reason);
+        UserHome home;
+        const QString settings = home.Settings(), preferences = settings + "/Preferences.txt";
+        QVERIFY(MakeFolder(settings, kUser, 0700));
+        // Nine lines, where the program writes thirteen.
+        QVERIFY(MakeFile(preferences, "\n\n\n\n\n\n\n\n\n", kUser, mode.toUInt(nullptr, 8)));
+        const QString before = State(preferences);
+        ChildProcess copy;
+        home.Start(copy, *programs_, false, true, {programs_->refuseCalls, "--fchmod=" + refused, "--"});
+        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+        if (reason.isEmpty()) {
+            QCOMPARE(Terminated(copy), 0);
+            QCOMPARE(Said(copy), QStringList());
+            QCOMPARE(Standing(preferences), QStringLiteral("file, user 65534, mode 600, 1 names"));
+            QFile written(preferences);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll().count('\n'), 13);
+        } else {
+            QCOMPARE(Terminated(copy), 1);
+            QCOMPARE(Said(copy), QStringList{PreferencesNotSavedLine("The file " + preferences, reason)});
+            QCOMPARE(State(preferences), before);
+        }
+        QCOMPARE(
+            QDir(settings).entryList({"Preferences.txt*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+            QStringList{"Preferences.txt"});
+    }
+
     // In a user namespace the system shows root's folders (the root folder, /tmp) as the overflow id:
     // they count as root's, and the program starts there as anywhere.
     void aUserNamespaceShowsRootsFoldersAsTheOverflowId() {
