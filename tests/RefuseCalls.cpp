@@ -8,8 +8,9 @@
 //   --flock    flock(), as on a network file system without a lock service (ENOLCK)
 //   --netlink  socket() of the netlink family, as where the kernel's socket listing is not allowed
 //              (EACCES): its sockets cannot be listed, nor their owners named
-//   --fchmod   fchmod(), as on a file system whose modes do not change (0: it succeeds, and nothing
-//              changes)
+//   --fchmod   fchmod(), as on a file system that keeps no modes: one that refuses the change (a FAT
+//              mount: ENOSYS through FUSE, EPERM in the kernel's own), or one that says it made it (0:
+//              it succeeds, and nothing changes)
 //
 // Exits with 2 on a wrong command line, 3 where this system cannot filter a process's calls.
 

@@ -146,10 +146,11 @@ private slots:
     // What another user left at a name that the program or its database engine uses, in a settings
     // folder that others could write (or in one that the user made 0700 since), is set aside at start:
     // renamed to a name that says whose it was, never opened, never deleted, and said. The folder is
-    // taken back from them first, so nothing can be planted again. The user's own settings take its
-    // place, and nothing outside the folder is touched: not the file of the user's that their link
-    // leads to, nor the one that their hard link names. `aside` lists what the start says it set
-    // aside, in order: "name|what it was|its name now" (<folder> the settings folder).
+    // taken back from them first (every write permission but the user's), so nothing can be planted
+    // again. The user's own settings take its place, and nothing else is touched: not the file of the
+    // user's that their link leads to, nor the one that their hard link names, nor their file that a
+    // link of the user's leads to, nor what they had set aside before. `aside` lists what the start
+    // says it set aside, in order: "name|what it was|its name now" (<folder> the settings folder).
     void whatAnotherUserLeftIsSetAside_data() {
         QTest::addColumn<QString>("planted");
         QTest::addColumn<QString>("mode"); // the settings folder's at start
@@ -179,6 +180,27 @@ private slots:
             << "0777"
             << QStringList{"Preferences.txt|a link that leads through <folder>/sub is a link of user "
                            "4242|Preferences.txt.from-nobody"};
+        // The user's own link that leads to their file, in a folder that everyone may write (as /tmp):
+        // the user's way, but to what is theirs.
+        QTest::newRow("the user's own link to their file in a shared folder")
+            << "link to their file"
+            << "0700"
+            << QStringList{"Preferences.txt|a link to a file of user 4242|Preferences.txt.from-nobody"};
+        // Their earlier file already has the name that says whose it was: the next number, and the
+        // earlier one stays as it was.
+        QTest::newRow("their preferences, where the name to set them aside as is taken by theirs")
+            << "name taken"
+            << "0777" << QStringList{"Preferences.txt|a file of user 4242|Preferences.txt.from-4242.2"};
+        // Every name that the program or its database engine uses.
+        for (const char* name : {"More.txt", "Trevindo-wal", "Trevindo-shm"})
+            QTest::addRow("their file at %s", name)
+                << "file " + QString::fromLatin1(name) << "0777"
+                << QStringList{QString::fromLatin1(name) + "|a file of user 4242|" + name + ".from-4242"};
+        // A folder that its group may write is as open as one that everyone may: every write bit but
+        // the user's goes, and the rest of the mode (setgid, sticky) stays.
+        for (const char* mode : {"0775", "0770", "2777", "1777"})
+            QTest::addRow("their preferences, in a folder of mode %s", mode)
+                << "file Preferences.txt" << QString::fromLatin1(mode) << QStringList{preferences};
     }
     void whatAnotherUserLeftIsSetAside() {
         QFETCH(QString, planted);
@@ -195,6 +217,8 @@ private slots:
         // The user's settings folder, which others may write.
         QVERIFY(MakeFolder(settings, kUser, 0777));
 
+        // What else of theirs must stay as it was.
+        QStringList kept;
         ChildProcess planter;
         if (planted == "journal link") {
             // Put back as soon as it is gone, for as long as the folder lets them; they can reach it.
@@ -212,6 +236,22 @@ private slots:
         } else if (planted == "their settings") {
             QVERIFY(MakeTheirDatabase(at("Trevindo")));
             QVERIFY(MakeFile(at("Preferences.txt"), "\n\n\n\n\n\n\n\n1\n", kOther, 0644)); // auto run
+        } else if (planted.startsWith("file ")) {
+            QVERIFY(MakeFile(at(planted.mid(5)), "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
+        } else if (planted == "name taken") {
+            QVERIFY(MakeFile(at("Preferences.txt"), "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
+            QVERIFY(MakeFile(at("Preferences.txt.from-4242"), "set aside before\n", kOther, 0644));
+            kept << at("Preferences.txt.from-4242");
+        } else if (planted == "link to their file") {
+            // A folder of root's that everyone may write (each only their own items), their file in it.
+            const QString shared = home.Path("shared");
+            QVERIFY(MakeFolder(shared, 0, 01777));
+            QVERIFY(MakeFile(shared + "/Preferences.txt", "\n\n\n\n\n\n\n\n1\n", kOther, 0666));
+            QCOMPARE(::symlink(Encoded(shared + "/Preferences.txt").constData(),
+                               Encoded(at("Preferences.txt")).constData()),
+                     0);
+            QVERIFY(Own(at("Preferences.txt"), kUser));
+            kept << shared + "/Preferences.txt";
         } else {
             QCOMPARE(::symlink("sub/Preferences.txt", Encoded(at("Preferences.txt")).constData()), 0);
             QVERIFY(Own(at("Preferences.txt"), kUser));
@@ -221,13 +261,13 @@ private slots:
         QHash<QString, QString> before;
         for (const QString& entry : aside)
             before[entry.section('|', 0, 0)] = State(at(entry.section('|', 0, 0)));
-        const QStringList outside = {notes, dotfiles + "/Preferences.txt"};
-        for (const QString& path : outside)
+        const QStringList stay = QStringList{notes, dotfiles + "/Preferences.txt"} + kept;
+        for (const QString& path : stay)
             before[path] = State(path);
         Untouched untouched;
         for (const QString& entry : aside)
             untouched.Watch(at(entry.section('|', 0, 0)));
-        for (const QString& path : outside)
+        for (const QString& path : stay)
             untouched.Watch(path);
 
         ChildProcess copy;
@@ -238,7 +278,8 @@ private slots:
         QCOMPARE(Terminated(copy), 0);
 
         QStringList said;
-        if (mode == "0777") said << OpenToOthers(settings, mode);
+        const uint modeBefore = mode.toUInt(nullptr, 8);
+        if (modeBefore & 022) said << OpenToOthers(settings, mode);
         for (const QString& entry : aside)
             said << "Trevindo: " + entry.section('|', 0, 0) + " in the settings folder " + settings +
                         " was " + entry.section('|', 1, 1).replace("<folder>", settings) +
@@ -247,10 +288,10 @@ private slots:
         QCOMPARE(untouched.Done(), QStringList());
         for (const QString& entry : aside)
             QCOMPARE(State(at(entry.section('|', 2, 2))), before[entry.section('|', 0, 0)]);
-        for (const QString& path : outside)
+        for (const QString& path : stay)
             QCOMPARE(State(path), before[path]);
         // Taken back from the others, and nothing else of its mode changed.
-        QCOMPARE(ModeOf(settings), mode == "0777" ? QStringLiteral("755") : QStringLiteral("700"));
+        QCOMPARE(ModeOf(settings), QString::number(modeBefore & ~022u, 8));
         // The user's own settings in their place.
         for (const char* name : {"Trevindo", "Preferences.txt", "More.txt"})
             QCOMPARE(Standing(at(name)), QStringLiteral("file, user 65534, mode 600, 1 names"));
@@ -377,6 +418,59 @@ private slots:
         QCOMPARE(ModeOf(settings), QStringLiteral("777"));
         QCOMPARE(Standing(settings + "/Preferences.txt.from-4242"),
                  QStringLiteral("file, user 4242, mode 644, 1 names"));
+    }
+
+    // On a file system that refuses to change a file's mode (a FAT mount: ENOSYS through FUSE, EPERM in
+    // the kernel's own, EACCES on a network share), the quit still keeps the preferences: the new file
+    // goes in with the mode that it was made with (the user's alone), which lets nobody do more than
+    // the old file did. One that would let the user do more (the old file was made write-only) is not
+    // written: the quit says why and ends with status 1, and the old file stays as it was. Nothing is
+    // left beside it either way.
+    void preferencesWhereModesCannotChange_data() {
+        QTest::addColumn<QString>("refused"); // what fchmod() answers
+        QTest::addColumn<QString>("mode");    // the user's preferences file's, before the start
+        QTest::addColumn<QString>("reason");  // why the quit does not keep them; empty where it does
+        QTest::newRow("fchmod not implemented, a file that others may read") << "ENOSYS"
+                                                                             << "644"
+                                                                             << "";
+        QTest::newRow("fchmod not permitted, a file that others may read") << "EPERM"
+                                                                           << "644"
+                                                                           << "";
+        QTest::newRow("fchmod denied, a file that its group may read") << "EACCES"
+                                                                       << "640"
+                                                                       << "";
+        QTest::newRow("fchmod not implemented, a write-only file") << "ENOSYS"
+                                                                   << "200"
+                                                                   << "Function not implemented";
+    }
+    void preferencesWhereModesCannotChange() {
+        QFETCH(QString, refused);
+        QFETCH(QString, mode);
+        QFETCH(QString, reason);
+        UserHome home;
+        const QString settings = home.Settings(), preferences = settings + "/Preferences.txt";
+        QVERIFY(MakeFolder(settings, kUser, 0700));
+        // Nine lines, where the program writes thirteen.
+        QVERIFY(MakeFile(preferences, "\n\n\n\n\n\n\n\n\n", kUser, mode.toUInt(nullptr, 8)));
+        const QString before = State(preferences);
+        ChildProcess copy;
+        home.Start(copy, *programs_, false, true, {programs_->refuseCalls, "--fchmod=" + refused, "--"});
+        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+        if (reason.isEmpty()) {
+            QCOMPARE(Terminated(copy), 0);
+            QCOMPARE(Said(copy), QStringList());
+            QCOMPARE(Standing(preferences), QStringLiteral("file, user 65534, mode 600, 1 names"));
+            QFile written(preferences);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll().count('\n'), 13);
+        } else {
+            QCOMPARE(Terminated(copy), 1);
+            QCOMPARE(Said(copy), QStringList{PreferencesNotSavedLine("The file " + preferences, reason)});
+            QCOMPARE(State(preferences), before);
+        }
+        QCOMPARE(
+            QDir(settings).entryList({"Preferences.txt*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+            QStringList{"Preferences.txt"});
     }
 
     // In a user namespace the system shows root's folders (the root folder, /tmp) as the overflow id:

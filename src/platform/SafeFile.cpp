@@ -105,6 +105,19 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// Gives the new file the old one's permissions. A file system that keeps no modes of its own (a FAT
+// mount, a network share) refuses the change, each in its own words (ENOSYS, EPERM, EACCES): the file
+// then keeps the mode that it was given, which does as well where it lets nobody do more than the old
+// one let them (no bit that the old mode lacks). False, with the refusal's error, otherwise.
+bool TakeMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) == 0) return true;
+    const int refused = errno;
+    struct stat made {};
+    if (::fstat(fd, &made) == 0 && (made.st_mode & 07777 & ~mode) == 0) return true;
+    errno = refused;
+    return false;
+}
+
 // The rename is on the disk only once the folder is: done where the system allows, never required.
 void SyncFolder(int folder) {
     const Descriptor open(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -133,9 +146,9 @@ bool Replace(const Item& item, const QByteArray& bytes, Refusal* refusal) {
     const int fd = OpenTemporary(target, &temporary);
     if (fd < 0) return refused(true, errno);
     // Every step is checked: the old file is replaced only by one that is whole on the disk, and that has
-    // the old one's permissions.
+    // the old one's permissions, or none that it lacks.
     bool written =
-        WriteAll(fd, bytes) && (target.mode == 0600 || ::fchmod(fd, target.mode) == 0) && ::fsync(fd) == 0;
+        WriteAll(fd, bytes) && (target.mode == 0600 || TakeMode(fd, target.mode)) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;

@@ -27,7 +27,9 @@ struct Item {
 //   a device, a pipe, a folder, nothing) is itself replaced by the file, and what it led to stays as it
 //   was.
 // - The user's own file keeps its permissions; a new one, and one that replaces another user's file, is
-//   the user's alone.
+//   the user's alone. Where the file system refuses to change a mode (one that keeps none of its own),
+//   the new file goes in with the mode that it was given, as long as that has no permission that the
+//   old file's lacks.
 // - A file that the user may not write (read-only, or another user's) is left as it is.
 // - Nothing there is opened, so none of it can hold the write (a pipe with no reader, a lease).
 // False when the file was not replaced; `refusal` then says which item refused (the file, or the folder
