@@ -32,6 +32,12 @@ int ConnectSilently(const QString& socketPath) {
     return -1;
 }
 
+bool ListensAt(const QString& socketPath) {
+    const int fd = ConnectSilently(socketPath);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+}
+
 bool HungUpOn(int fd, int withinMs) {
     pollfd watched{fd, POLLIN, 0};
     if (::poll(&watched, 1, withinMs) != 1) return false;

@@ -25,6 +25,10 @@ int OpenSockets(qint64 pid);
 // outside the file system.
 QStringList ListeningSockets();
 
+// Whether something listens at the socket file: a connection is taken. (Its address in
+// ListeningSockets() is the one it was bound by, which may be another path to the same file.)
+bool ListensAt(const QString& socketPath);
+
 // The socket name that stands for the settings folder's lock where no lock file can be had, as
 // ListeningSockets() lists it ("@" and the name), for the user.
 QString LockName(const QString& folder, uid_t user);

@@ -362,7 +362,7 @@ private slots:
         QVERIFY2(busy.state() == QProcess::Running, busy.readAllStandardError().constData());
         QVERIFY(Locked(settings));
         QCOMPARE(QFile::exists(SingleInstance::LockPathIn(settings)), lockFile);
-        QVERIFY2(ListeningSockets().contains(byName ? LockName(settings, ::geteuid()) : socket),
+        QVERIFY2(byName ? ListeningSockets().contains(LockName(settings, ::geteuid())) : ListensAt(socket),
                  qPrintable(ListeningSockets().join(' ')));
 
         QProcess later;
@@ -412,7 +412,7 @@ private slots:
             QCOMPARE(later.exitStatus(), QProcess::NormalExit);
             QVERIFY2(later.exitCode() == 0, later.readAllStandardError().constData());
         }
-        QVERIFY(ListeningSockets().contains(socket));
+        QVERIFY(ListensAt(socket));
         first.terminate();
         QVERIFY(first.waitForFinished(kWaitMs));
         QCOMPARE(first.exitCode(), 0);

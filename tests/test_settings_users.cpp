@@ -163,9 +163,11 @@ private slots:
         QTest::newRow("their link at the database's name")
             << "database link"
             << "0777" << QStringList{"Trevindo|a link of user 4242|Trevindo.from-4242"};
+        // To a file of the user's that others may write: anyone may have made that name, the system's
+        // protection of hard links or not.
         QTest::newRow("their hard link at the database's name")
             << "database hard link"
-            << "0777" << QStringList{"Trevindo|a file with 2 names|Trevindo.from-nobody"};
+            << "0777" << QStringList{"Trevindo|a file with 2 names|Trevindo.set-aside"};
         QTest::newRow("their file that others may write at the database's name")
             << "database file"
             << "0777" << QStringList{database};
@@ -179,13 +181,13 @@ private slots:
             << "through their link"
             << "0777"
             << QStringList{"Preferences.txt|a link that leads through <folder>/sub is a link of user "
-                           "4242|Preferences.txt.from-nobody"};
+                           "4242|Preferences.txt.set-aside"};
         // The user's own link that leads to their file, in a folder that everyone may write (as /tmp):
         // the user's way, but to what is theirs.
         QTest::newRow("the user's own link to their file in a shared folder")
             << "link to their file"
             << "0700"
-            << QStringList{"Preferences.txt|a link to a file of user 4242|Preferences.txt.from-nobody"};
+            << QStringList{"Preferences.txt|a link to a file of user 4242|Preferences.txt.set-aside"};
         // Their earlier file already has the name that says whose it was: the next number, and the
         // earlier one stays as it was.
         QTest::newRow("their preferences, where the name to set them aside as is taken by theirs")
@@ -230,6 +232,7 @@ private slots:
         } else if (planted == "database link") {
             QVERIFY(QFile::link(notes, at("Trevindo")) && Own(at("Trevindo"), kOther));
         } else if (planted == "database hard link") {
+            QCOMPARE(::chmod(Encoded(notes).constData(), 0666), 0);
             QCOMPARE(::link(Encoded(notes).constData(), Encoded(at("Trevindo")).constData()), 0);
         } else if (planted == "database file") {
             QVERIFY(MakeFile(at("Trevindo"), {}, kOther, 0666));
@@ -310,20 +313,25 @@ private slots:
             "why"); // after "is not used: "; <config> the Preferences folder, <folder> the settings
         QTest::newRow("their link at the settings folder's name, in a Preferences folder others may write")
             << "link at the name"
-            << "<folder> is a link of user 4242, and the way to it must be the user's own or root's";
+            << "<folder> is a link of user 4242, and the way to it must be yours or root's: move that link "
+               "away (or remove it), then start Trevindo again";
         QTest::newRow("their folder at the settings folder's name")
             << "folder at the name"
-            << "it is a folder of user 4242, and it must be the user's own or root's";
+            << "it is a folder of user 4242, and it must be yours or root's: move that folder away (or "
+               "remove it), then start Trevindo again";
         QTest::newRow("their folder on the way")
             << "folder on the way"
-            << "<config> is a folder of user 4242, and the way to it must be the user's own or root's";
+            << "<config> is a folder of user 4242, and the way to it must be yours or root's: move that "
+               "folder away (or remove it), then start Trevindo again";
         QTest::newRow("their link on the way")
             << "link on the way"
-            << "<config> is a link of user 4242, and the way to it must be the user's own or root's";
+            << "<config> is a link of user 4242, and the way to it must be yours or root's: move that link "
+               "away (or remove it), then start Trevindo again";
         QTest::newRow("their file in a folder that the user made read-only since")
             << "file that stays"
             << "Preferences.txt in it is a file of user 4242, which another user may have left there, and it "
-               "cannot be set aside (Permission denied)";
+               "cannot be set aside (Permission denied): make the folder writable for you again (chmod u+w "
+               "<folder>) so that it can be set aside, then start Trevindo again";
     }
     void aSettingsFolderOfAnotherUsersIsNotUsed() {
         QFETCH(QString, what);
@@ -473,22 +481,132 @@ private slots:
             QStringList{"Preferences.txt"});
     }
 
-    // In a user namespace the system shows root's folders (the root folder, /tmp) as the overflow id:
-    // they count as root's, and the program starts there as anywhere.
-    void aUserNamespaceShowsRootsFoldersAsTheOverflowId() {
-        UserHome home;
+    // In a user namespace that maps the user alone (here to root), the system shows root's items and
+    // every other user's alike, as the overflow id (nobody). Such an item passes for root's only where no
+    // other user could have put it: in a folder of root's that neither its group nor others may write
+    // (the root folder, or /mnt standing for /home), never in /tmp, never in a folder of the user's own,
+    // and never as the settings folder or at a settings name. So the program starts from a home of the
+    // user's own made right in /tmp or from one on root's folders, and there sets aside another user's
+    // settings as it does outside; but it does not use a settings folder that shows as nobody's, nor
+    // one reached through something of nobody's in /tmp or in a folder of the user's. `said` is what the
+    // copy says (<folder> the settings folder, <config> the Preferences folder, <top> the folder that
+    // holds the home); a start that fails ends with status 1.
+    void inAUserNamespace_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("said");
+        const QString ns = "in this user namespace, user nobody stands for root and for every user that the "
+                           "namespace does not map, so it may be another user's; start Trevindo outside the "
+                           "namespace, or with a settings folder whose way is yours, or root's folders that "
+                           "nobody else may write.";
+        const QString notUsed = "Trevindo cannot start: the settings folder <folder> is not used: ";
+        QTest::newRow("a home in a folder of the user's own right in /tmp") << "own folder in /tmp" << QStringList();
+        QTest::newRow("a home on root's folders that nobody else may write") << "root's folders" << QStringList();
+        QTest::newRow("their database and preferences with auto run on, in a folder of the user's that "
+                      "others may write")
+            << "their settings"
+            << QStringList{UserKit::OpenToOthers("<folder>", "0777"),
+                           "Trevindo: Trevindo in the settings folder <folder> was a file of user nobody: it "
+                           "is set aside, unread, as Trevindo.from-nobody",
+                           "Trevindo: Preferences.txt in the settings folder <folder> was a file of user "
+                           "nobody: it is set aside, unread, as Preferences.txt.from-nobody"};
+        QTest::newRow("their folder at the settings folder's name")
+            << "their folder at the name"
+            << QStringList{notUsed + "it is a folder of user nobody, and it must be yours or root's: " + ns};
+        QTest::newRow("their link at the settings folder's name, in a Preferences folder made 0700 since")
+            << "their link at the name"
+            << QStringList{notUsed + "<folder> is a link of user nobody, and the way to it must be yours or "
+                                     "root's: " + ns};
+        QTest::newRow("their folder in /tmp on the way")
+            << "their folder in /tmp"
+            << QStringList{notUsed + "<top> is a folder of user nobody, and the way to it must be yours or "
+                                     "root's: " + ns};
+        QTest::newRow("a read-only folder that root prepared")
+            << "root's folder"
+            << QStringList{notUsed + "it is a folder of user nobody, and it must be yours or root's: " + ns};
+    }
+    void inAUserNamespace() {
+        QFETCH(QString, what);
+        QFETCH(QStringList, said);
         QProcess probe;
         probe.start("setpriv", {"--reuid=" + QString::number(kUser), "--regid=" + QString::number(kUser),
                                 "--clear-groups", "unshare", "--user", "--map-root-user", "true"});
         if (!probe.waitForFinished(kWaitMs) || probe.exitCode() != 0)
             QSKIP("a user cannot make a user namespace here");
+        UserHome home;
+        QString top = QDir::cleanPath(home.Path("..")), settings = home.Settings(),
+                config = home.Path("config");
+        if (!top.startsWith("/tmp/")) QSKIP("the test's temporary folders are not right in /tmp");
+        // The folder of the user's own right in /tmp, except where it stands for theirs.
+        QVERIFY(Own(top, what == "their folder in /tmp" ? kOther : kUser));
+        QStringList through;
+        if (what == "root's folders") {
+            // /mnt is root's and nobody else may write it: the home's folder put there, root's too, in
+            // a mount namespace of the copy's own.
+            if (!QFileInfo(QStringLiteral("/mnt")).isDir()) QSKIP("no /mnt to stand for /home");
+            QVERIFY(Own(top, 0));
+            through = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                       "mount --bind \"$1\" /mnt && shift && exec env HOME=/mnt/user "
+                       "XDG_CONFIG_HOME=/mnt/user/config XDG_RUNTIME_DIR=/mnt/user/run \"$@\"",
+                       "sh", top};
+        }
+        QStringList stay;
+        if (what == "their settings") {
+            QVERIFY(MakeFolder(settings, kUser, 0777));
+            QVERIFY(MakeTheirDatabase(settings + "/Trevindo"));
+            QVERIFY(MakeFile(settings + "/Preferences.txt", "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
+            stay << settings + "/Trevindo" << settings + "/Preferences.txt";
+        } else if (what == "their folder at the name") {
+            QVERIFY(MakeFolder(settings, kOther, 0755));
+            stay << settings;
+        } else if (what == "their link at the name") {
+            // Planted while the Preferences folder was open to everyone, which it is no more.
+            const QString elsewhere = home.Path("elsewhere");
+            QVERIFY(MakeFolder(elsewhere, kUser, 0700));
+            QVERIFY(QFile::link(elsewhere, settings) && Own(settings, kOther));
+            QCOMPARE(::chmod(Encoded(config).constData(), 0700), 0);
+            stay << elsewhere;
+        } else if (what == "root's folder") {
+            QVERIFY(FirstRun(home, *programs_));
+            QVERIFY(QFile::remove(settings + "/.lock"));
+            for (const QString& name : QDir(settings).entryList(QDir::Files))
+                QVERIFY(Own(settings + '/' + name, 0));
+            QVERIFY(Own(settings, 0));
+            QCOMPARE(::chmod(Encoded(settings).constData(), 0555), 0);
+            stay << settings;
+        }
+        const auto look = [](const QString& path) {
+            return State(path) + ' ' +
+                   QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(',');
+        };
+        QHash<QString, QString> before;
+        for (const QString& path : stay)
+            before[path] = look(path);
+        Untouched untouched;
+        for (const QString& path : stay)
+            untouched.Watch(path);
+
+        const bool starts = said.isEmpty() || said.first().startsWith("Trevindo: the settings folder");
         ChildProcess copy;
-        home.Start(copy, *programs_, false, true, {}, {"unshare", "--user", "--map-root-user"});
-        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
-        QCOMPARE(Terminated(copy), 0);
-        QCOMPARE(Said(copy), QStringList());
-        QCOMPARE(Standing(home.Settings() + "/Trevindo"),
-                 QStringLiteral("file, user 65534, mode 600, 1 names"));
+        home.Start(copy, *programs_, false, starts, through, {"unshare", "--user", "--map-root-user"});
+        const QString shownSettings = what == "root's folders" ? "/mnt/user/config/Trevindo" : settings;
+        for (QString& line : said)
+            line.replace("<folder>", shownSettings).replace("<config>", config).replace("<top>", top);
+        if (starts) {
+            QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+            QCOMPARE(Terminated(copy), 0);
+            QCOMPARE(Said(copy), said);
+            QCOMPARE(Standing(settings + "/Trevindo"), QStringLiteral("file, user 65534, mode 600, 1 names"));
+            QCOMPARE(Tables(settings + "/Trevindo"), QStringLiteral("7 tables, 0 URLs"));
+        } else {
+            QVERIFY(copy.waitForFinished(kWaitMs));
+            QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(copy.exitCode(), 1);
+            QCOMPARE(QString::fromLocal8Bit(copy.readAllStandardError()).trimmed(), said.join('\n'));
+        }
+        QCOMPARE(untouched.Done(), QStringList());
+        // What was theirs, or root's, is as it was: where it was, or set aside.
+        for (const QString& path : stay)
+            QCOMPARE(look(what == "their settings" ? path + ".from-nobody" : path), before[path]);
     }
 
     // A read-only settings folder that root prepared (its files root's) starts, runs and hands over as

@@ -26,11 +26,11 @@ class App* gApp = nullptr;
 QString WhyNotKept(const Database& db, const HeldFolder* settings) {
     if (!db.WriteRefused() || !settings) return {};
     // The folder first: the journal goes there, so a writable file alone does not help.
-    if (const QString why = Folders::WhyUnwritable(settings->PathOf({})); !why.isEmpty())
+    if (const QString why = Folders::WhyUnwritable(settings->Descriptor(), {}); !why.isEmpty())
         return QStringLiteral("The settings folder %1 cannot be written (%2), so the change is not kept.")
             .arg(settings->Path(), why);
-    const QString name = QLatin1String(SettingsDatabase::kFileName);
-    if (const QString why = Folders::WhyUnwritable(settings->PathOf(name)); !why.isEmpty())
+    if (const QString why = Folders::WhyUnwritable(settings->Descriptor(), SettingsDatabase::kFileName);
+        !why.isEmpty())
         return QStringLiteral("The database file %1 cannot be written (%2), so the change is not kept.")
             .arg(SettingsDatabase::FileIn(settings->Path()), why);
     return {};
@@ -88,14 +88,12 @@ bool App::Event_Open() {
     // Each file is made sure of on its own, so one that the user deleted comes back empty.
     dFdr2 = QDir(dFdr).absoluteFilePath(QStringLiteral("Preferences.txt"));
     dFdr3 = QDir(dFdr).absoluteFilePath(QStringLiteral("More.txt"));
-    for (const QString& name : {QStringLiteral("Preferences.txt"), QStringLiteral("More.txt")}) {
-        const QString at = settings->PathOf(name);
-        if (!QFileInfo::exists(at)) Folders::CreatePrivateFile(at);
-    }
+    for (const QByteArray& name : {QByteArrayLiteral("Preferences.txt"), QByteArrayLiteral("More.txt")})
+        if (!Folders::Exists(settings->Descriptor(), name)) Folders::CreatePrivateFile(settings->Descriptor(), name);
     RemoveUnfinishedWrites(*settings);
 
     const QString file = settings->PathOf(QLatin1String(SettingsDatabase::kFileName));
-    if (QFileInfo::exists(file)) {
+    if (Folders::Exists(settings->Descriptor(), SettingsDatabase::kFileName)) {
         // Opened and keyed meanwhile by start-up's worker when the file was there already.
         SettingsDatabase::Opened opened = SettingsDatabase::TakeOrOpen(file, BuildConfig::DatabaseKey());
         myDB2 = std::move(opened.db);
@@ -110,7 +108,7 @@ bool App::Event_Open() {
         // the tables were made) gets them now, once it is the user's alone: a start cut short by an
         // earlier version could leave it with the engine's own mode.
         if (opened.tables == SettingsDatabase::Tables::None) {
-            Folders::MakePrivate(file);
+            Folders::MakePrivate(settings->Descriptor(), SettingsDatabase::kFileName);
             if (!CreateTables()) return false;
         }
     } else {
@@ -124,7 +122,7 @@ bool App::Event_Open() {
 bool App::CreateDatabaseFile2() {
     const QString file = settings->PathOf(QLatin1String(SettingsDatabase::kFileName));
     // The engine would make the file at the far end of a link that leads nowhere; it takes the link's place.
-    Folders::RemoveDeadLink(file);
+    Folders::RemoveDeadLink(settings->Descriptor(), SettingsDatabase::kFileName);
     bool created;
     {
         // The engine makes the file with a mode of its own; it is the user's alone from the start, so a

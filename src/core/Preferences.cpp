@@ -1,5 +1,6 @@
 #include "core/Preferences.h"
 
+#include "platform/Folders.h"
 #include "platform/Numbers.h"
 #include "platform/SafeFile.h"
 
@@ -61,12 +62,9 @@ void RemoveUnfinishedWrites(const HeldFolder& folder) {
     // digits, and renames that over it at the end. Only the user's own such files are the writer's:
     // another user's, in a folder that others could write, is not the program's to delete.
     static const QRegularExpression temporary(QStringLiteral("^Preferences\\.txt\\.[A-Za-z0-9]{6}$"));
-    for (const QString& name :
-         QDir(folder.PathOf({}))
-             .entryList({QStringLiteral("Preferences.txt.*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray file = QFile::encodeName(name);
+    for (const QByteArray& file : Folders::Names(folder.Descriptor())) {
         struct stat st {};
-        if (temporary.match(name).hasMatch() &&
+        if (temporary.match(QFile::decodeName(file)).hasMatch() &&
             ::fstatat(folder.Descriptor(), file.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
             ::unlinkat(folder.Descriptor(), file.constData(), 0);

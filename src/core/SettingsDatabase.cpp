@@ -2,6 +2,7 @@
 
 #include "core/Lifetime.h"
 #include "core/Schema.h"
+#include "platform/Folders.h"
 
 #include <QDir>
 
@@ -84,7 +85,7 @@ void ReadAhead(Database& db) {
 
 void OpenEarly(const std::shared_ptr<HeldFolder>& settings, const QByteArray& key) {
     const QString file = settings->PathOf(QLatin1String(kFileName));
-    if (gEarly || !QFileInfo::exists(file)) return;
+    if (gEarly || !Folders::Exists(settings->Descriptor(), kFileName)) return;
     auto* early = new Early{settings, file, {}, {}};
     std::promise<Opened> promise;
     early->opened = promise.get_future();

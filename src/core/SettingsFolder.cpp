@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SettingsFolder {
 
@@ -26,27 +28,44 @@ QStringList Names() {
             QStringLiteral("More.txt")};
 }
 
+SafeFile::Names NamesAt(const QString& name) {
+    // The engine's journals are its own, one name each; the rest are files that the user may keep.
+    return name.startsWith(QLatin1String(SettingsDatabase::kFileName) + u'-') ? SafeFile::Names::One
+                                                                                 : SafeFile::Names::OwnMay;
+}
+
+namespace {
+
+// Why the folder is not used, and what the user can do about it.
+QString CannotSetAside(const HeldFolder& held, const QString& name, const SafeFile::SetAside& set) {
+    QString why = QStringLiteral("the settings folder %1 is not used: %2 in it is %3, which another user may "
+                                 "have left there, and it cannot be set aside (%4)")
+                      .arg(held.Path(), name, set.what, QString::fromLocal8Bit(std::strerror(set.error)));
+    struct stat folder {};
+    const bool yours = ::fstat(held.Descriptor(), &folder) == 0 && folder.st_uid == ::geteuid();
+    if ((set.error == EACCES || set.error == EPERM) && yours)
+        why += QStringLiteral(": make the folder writable for you again (chmod u+w %1) so that it can be set "
+                              "aside, then start %2 again")
+                   .arg(held.Path(), QCoreApplication::applicationName());
+    return why;
+}
+
+} // namespace
+
 std::shared_ptr<HeldFolder> Prepare(QString* error) {
     std::shared_ptr<HeldFolder> held = HeldFolder::Reach(Path(), error);
     if (!held) return held;
     for (const QString& name : Names()) {
         const SafeFile::Item item{held->Descriptor(), QFile::encodeName(name),
                                   QDir(held->Path()).absoluteFilePath(name)};
-        const std::optional<SafeFile::SetAside> set = SafeFile::SetAsideUnusable(item);
+        const std::optional<SafeFile::SetAside> set = SafeFile::SetAsideUnusable(item, NamesAt(name));
         if (!set) continue;
         if (set->error) {
-            if (error)
-                *error = QStringLiteral("the settings folder %1 is not used: %2 in it is %3, which another "
-                                        "user may have left there, and it cannot be set aside (%4)")
-                             .arg(held->Path(), name, set->what,
-                                  QString::fromLocal8Bit(std::strerror(set->error)));
+            if (error) *error = CannotSetAside(*held, name, *set);
             return nullptr;
         }
-        std::fprintf(stderr, "%s: %s in the settings folder %s was %s: it is set aside, unread, as %s\n",
-                     qPrintable(QCoreApplication::applicationName()), qPrintable(name),
-                     qPrintable(held->Path()), qPrintable(set->what), set->aside.constData());
+        SafeFile::SayAside(item, *set);
     }
-    std::fflush(stderr);
     return held;
 }
 

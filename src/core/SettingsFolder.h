@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HeldFolder.h"
+#include "platform/SafeFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,5 +24,7 @@ QStringList Names();
 // then says why, and the program does not start. The folder held already is given again, and only what
 // has come since is set aside.
 std::shared_ptr<HeldFolder> Prepare(QString* error);
+// Whether a file at the name may have several names where it is the user's own (SafeFile::Names).
+SafeFile::Names NamesAt(const QString& name);
 
 } // namespace SettingsFolder

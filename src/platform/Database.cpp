@@ -1,14 +1,15 @@
 #include "platform/Database.h"
 
 #include "platform/DatabaseKey.h"
+#include "platform/EngineFiles.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
-#include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -41,29 +42,6 @@ int Bind(sqlite3_stmt* stmt, const QVariantList& params) {
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;
-}
-
-// The engine opens its journal (and, for a file in that mode, its write-ahead log) by name with a plain
-// open, which follows a link at that name: one that another user put there, where others could write
-// the settings folder, would have the engine overwrite whatever it leads to, or take what it holds for
-// a journal to roll back into the database. The engine opens no file through a link at its name: it
-// then fails as it does for a file it cannot open, and says so. A link of the user's at the database's
-// own name still works: the engine takes the path of the file it leads to before it opens anything. A
-// folder, which the engine opens only to sync it, is still reached through a link (the settings
-// folder's descriptor path is one).
-int OpenWithoutLinks(const char* path, int flags, int mode) {
-    const int fd = ::open(path, flags | O_NOFOLLOW, mode_t(mode));
-    if (fd >= 0 || errno != ELOOP || (flags & (O_ACCMODE | O_CREAT)) != O_RDONLY) return fd;
-    return ::open(path, flags | O_DIRECTORY, mode_t(mode));
-}
-
-void OpenNoLinks() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-        if (vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
-            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutLinks));
-    });
 }
 
 } // namespace
@@ -191,15 +169,15 @@ bool Database::Open(const QString& path, const QByteArray& key, int flags) {
     }
     // Only a file can hold the database: opening a pipe or a device (through a link in the settings
     // folder) would wait for ever at the first read, or read what is not ours.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat there {};
+    if (EngineFiles::Stat(file.constData(), &there) == 0 && !S_ISREG(there.st_mode)) {
         SetError(SQLITE_CANTOPEN);
         return false;
     }
-    OpenNoLinks();
+    EngineFiles::Install();
     sqlite3* handle = nullptr;
-    int rc =
-        sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &handle, flags, nullptr);
+    int rc = sqlite3_open_v2(file.constData(), &handle, flags, nullptr);
     db_ = handle;
     if (rc == SQLITE_OK) {
         // An existing file's key is derived here from its salt (see DatabaseKey); a new file is keyed
@@ -233,7 +211,8 @@ bool Database::Connect(const QString& path, const QByteArray& key) {
 }
 
 bool Database::CreateDatabaseFile(const QString& path, const QByteArray& key) {
-    if (QFileInfo::exists(path)) {
+    struct stat there {};
+    if (EngineFiles::Stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &there) == 0) {
         errorCode_ = SQLITE_CANTOPEN;
         errorMessage_ = QStringLiteral("The database file exists already.");
         return false;

@@ -1,9 +1,14 @@
 #include "platform/DatabaseKey.h"
 
+#include "platform/EngineFiles.h"
+
 #include <nettle/pbkdf2.h>
 
 #include <QFile>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,10 +40,15 @@ bool DatabaseKey::DeriveFor(const QString& path, const QByteArray& passphrase) {
     if (passphrase.isEmpty() || passphrase.startsWith("x'") || passphrase.startsWith("X'")) return false;
     unsigned char salt[kSaltBytes];
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) ||
-            file.read(reinterpret_cast<char*>(salt), kSaltBytes) != kSaltBytes)
-            return false;
+        // As the engine itself reaches the file (through the settings folder held open).
+        const int fd = EngineFiles::Open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC, 0);
+        if (fd < 0) return false;
+        ssize_t got;
+        do
+            got = ::pread(fd, salt, kSaltBytes, 0);
+        while (got < 0 && errno == EINTR);
+        ::close(fd);
+        if (got != kSaltBytes) return false;
     }
     unsigned char key[kKeyBytes];
     pbkdf2_hmac_sha1(size_t(passphrase.size()), reinterpret_cast<const uint8_t*>(passphrase.constData()),

@@ -2,17 +2,30 @@
 
 #include "platform/LockHolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
 
-// The folder held in this process, while anything holds it.
+// The folder held in this process, while anything holds it; the database engine looks it up from its
+// own threads.
+std::mutex gHeldMutex;
 std::weak_ptr<HeldFolder> gHeld;
+
+std::shared_ptr<HeldFolder> Held() {
+    const std::lock_guard<std::mutex> lock(gHeldMutex);
+    return gHeld.lock();
+}
+
+QByteArray ThroughDescriptor(int fd) {
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
 
 QString Mode(mode_t mode) {
     return QString::number(mode & 07777, 8).rightJustified(4, u'0');
@@ -28,11 +41,31 @@ bool Same(const struct stat& one, const struct stat& other) {
 
 constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
+// In a user namespace the system shows root and every user that it does not map as one id: an item of
+// that id may be anybody's.
+bool ShownForMany(uid_t owner) {
+    uid_t many = 0;
+    return SafePath::RootShownAs(&many) && owner == many && owner != ::geteuid();
+}
+
+// What the user can do about an item of someone else's that stands at the settings folder's name or on
+// the way to it.
+QString Advice(uid_t owner, const QString& kind) {
+    const QString program = QCoreApplication::applicationName();
+    if (ShownForMany(owner))
+        return QStringLiteral("in this user namespace, user %1 stands for root and for every user that the "
+                              "namespace does not map, so it may be another user's; start %2 outside the "
+                              "namespace, or with a settings folder whose way is yours, or root's folders "
+                              "that nobody else may write")
+            .arg(LockHolders::UserName(owner), program);
+    return QStringLiteral("move that %1 away (or remove it), then start %2 again").arg(kind, program);
+}
+
 } // namespace
 
 std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* error) {
     const QString folder = QDir::cleanPath(QDir(path).absolutePath());
-    if (auto held = gHeld.lock(); held && held->path_ == folder) return held;
+    if (auto held = Held(); held && held->path_ == folder) return held;
     const auto fail = [error](const QString& why) {
         if (error) *error = why;
         return std::shared_ptr<HeldFolder>();
@@ -45,17 +78,21 @@ std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* erro
         bool made = false;
         SafePath::Place place = SafePath::Walk(-1, {}, QFile::encodeName(folder), true, &made);
         if (place.stranger)
-            return fail(QStringLiteral("the settings folder %1 is not used: %2, and the way to it must be "
-                                       "the user's own or root's")
-                            .arg(folder, place.Obstacle()));
+            return fail(QStringLiteral("the settings folder %1 is not used: %2, and the way to it must be yours "
+                                       "or root's: %3")
+                            .arg(folder, place.Obstacle(),
+                                 Advice(*place.stranger, QLatin1String(place.strangerKind))));
         if (place.error) return cannot(place.shown == folder ? SystemError(place.error) : place.Obstacle());
         if (!place.exists) return cannot(SystemError(ENOENT));
         if (!S_ISDIR(place.item.st_mode)) return cannot(SystemError(ENOTDIR));
-        if (!SafePath::Trusted(place.item.st_uid))
-            return fail(
-                QStringLiteral("the settings folder %1 is not used: it is a folder of user %2, and it "
-                               "must be the user's own or root's")
-                    .arg(folder, LockHolders::UserName(place.item.st_uid)));
+        // The folder itself must be the user's or root's as such: in a user namespace, one that shows
+        // as the overflow id may be another user's, and a folder of the user's own that was open to
+        // others may hold what they left.
+        if (!SafePath::OwnOrRoot(place.item.st_uid))
+            return fail(QStringLiteral("the settings folder %1 is not used: it is a folder of user %2, and it "
+                                       "must be yours or root's: %3")
+                            .arg(folder, LockHolders::UserName(place.item.st_uid),
+                                 Advice(place.item.st_uid, QStringLiteral("folder"))));
         SafePath::Descriptor opened(::openat(place.folder.get(), place.name.constData(),
                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat there {};
@@ -68,12 +105,12 @@ std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* erro
         held->name_ = place.name;
         held->folder_ = std::move(opened);
         held->made_ = made;
-        // The descriptor's own path, where the system gives one that leads to this very folder.
-        const QString through = QStringLiteral("/proc/self/fd/%1").arg(held->folder_.get());
+        // Whether the system's descriptor path leads to this very folder.
         struct stat reached {};
-        if (::stat(QFile::encodeName(through).constData(), &reached) == 0 && Same(reached, there))
-            held->through_ = through;
+        held->shownByProc_ = ::stat(ThroughDescriptor(held->folder_.get()).constData(), &reached) == 0 &&
+                             Same(reached, there);
         held->TakeBack();
+        const std::lock_guard<std::mutex> lock(gHeldMutex);
         gHeld = held;
         return held;
     }
@@ -83,8 +120,20 @@ std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* erro
 HeldFolder::~HeldFolder() = default;
 
 QString HeldFolder::PathOf(const QString& name) const {
-    const QString folder = through_.isEmpty() ? path_ : through_;
+    const QString folder = QString::fromLatin1(ThroughDescriptor(folder_.get()));
     return name.isEmpty() ? folder : folder + u'/' + name;
+}
+
+std::shared_ptr<HeldFolder> HeldFolder::Holding(const QByteArray& path, QByteArray* rest) {
+    if (!path.startsWith("/proc/self/fd/")) return nullptr;
+    std::shared_ptr<HeldFolder> held = Held();
+    if (!held) return nullptr;
+    const QByteArray folder = ThroughDescriptor(held->folder_.get());
+    if (!path.startsWith(folder) || (path.size() > folder.size() && path[folder.size()] != '/')) return nullptr;
+    *rest = path.mid(folder.size() + 1);
+    while (rest->startsWith('/'))
+        rest->remove(0, 1);
+    return held;
 }
 
 void HeldFolder::TakeBack() {

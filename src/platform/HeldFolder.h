@@ -31,9 +31,17 @@ public:
     int Descriptor() const { return folder_.get(); }
     // As the user knows it, for what is shown and said.
     QString Path() const { return path_; }
-    // An item in it by a path through the descriptor ("/proc/self/fd/7/Trevindo"), for code that takes
-    // a path (the database engine): its own files beside it (the journal) are made in this very folder.
+    // An item in it by a path through the descriptor ("/proc/self/fd/7/Trevindo"), for the database
+    // engine, which takes a path: its calls on such a path are routed through the descriptor
+    // (EngineFiles), /proc or none, so that its own files beside the database (the journal) are made in
+    // this very folder. Short whatever the folder's own path.
     QString PathOf(const QString& name) const;
+    // The folder held in this process that a path made by PathOf names, and the rest of the path in it
+    // (empty for the folder itself); null for any other path.
+    static std::shared_ptr<HeldFolder> Holding(const QByteArray& path, QByteArray* rest);
+    // Whether the system's /proc shows the descriptor's path (PathOf) as this very folder, for a call
+    // that only the system can make (binding a socket).
+    bool ShownByProc() const { return shownByProc_; }
     // Whether this process made it.
     bool Made() const { return made_; }
     // What was done to it as it was reached, or could not be, one sentence each.
@@ -50,7 +58,7 @@ private:
     SafePath::Descriptor parent_; // the folder that holds it (O_PATH), and its name there
     QByteArray name_;
     SafePath::Descriptor folder_;
-    QString through_; // the descriptor's own path in /proc, where the system has it
+    bool shownByProc_ = false;
     bool made_ = false;
     QStringList notes_;
 };

@@ -3,6 +3,7 @@
 #include "platform/LockHolders.h"
 #include "platform/SafePath.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -31,6 +32,26 @@ bool Same(const struct stat& one, const struct stat& other) {
 // Walks from the item's folder to what its name leads to, by SafePath's rule.
 SafePath::Place Follow(const Item& item) {
     return SafePath::Walk(item.folder, FolderOf(item.shown), item.name);
+}
+
+// Six letters or digits that nobody can guess.
+QByteArray RandomLetters() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray text;
+    for (int i = 0; i < 6; ++i)
+        text += letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
+    return text;
+}
+
+// Whether the system lets a user give a file a new name only where they may read and write it anyway
+// (its hard-link protection), so that another user cannot have linked a file of the user's to where a
+// write of the program's would reach it. Unknown counts as off.
+bool HardLinksProtected() {
+    static const bool protectedLinks = [] {
+        QFile setting(QStringLiteral("/proc/sys/fs/protected_hardlinks"));
+        return setting.open(QIODevice::ReadOnly) && setting.readAll().trimmed() == "1";
+    }();
+    return protectedLinks;
 }
 
 // Where the text goes: the file itself, or the file that a link leads to.
@@ -78,11 +99,8 @@ Target Resolve(const Item& item) {
 // A new file beside the target, opened for writing: created by this call (never an existing item, never
 // through a link) and, whatever the umask, readable by the user alone from its first byte.
 int OpenTemporary(const Target& target, QByteArray* name) {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = target.name + '.';
-        for (int i = 0; i < 6; ++i)
-            candidate += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const QByteArray candidate = target.name + '.' + RandomLetters();
         const int fd = ::openat(target.folder.get(), candidate.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) *name = candidate;
@@ -170,7 +188,7 @@ bool Replace(const Item& item, const QByteArray& bytes, Refusal* refusal) {
 std::optional<QByteArray> Read(const Item& item, qint64 limit) {
     const SafePath::Place place = Follow(item);
     const struct stat& found = place.item;
-    if (!place.Reached() || !place.exists || !S_ISREG(found.st_mode) || !SafePath::Trusted(found.st_uid) ||
+    if (!place.Reached() || !place.exists || !S_ISREG(found.st_mode) || !SafePath::Trusted(found.st_uid, place.in) ||
         found.st_size > limit)
         return std::nullopt;
     // Never waiting: a lease would hold a plain open for as long as the system lets its holder take to
@@ -193,46 +211,83 @@ std::optional<QByteArray> Read(const Item& item, qint64 limit) {
     return bytes;
 }
 
-std::optional<SetAside> SetAsideUnusable(const Item& item) {
+std::optional<QString> Unusable(const struct stat& found, Names names) {
+    if (!SafePath::OwnOrRoot(found.st_uid)) return SafePath::KindOf(found.st_mode) + OfUser(found.st_uid);
+    if (!S_ISREG(found.st_mode) || found.st_nlink == 1) return std::nullopt;
+    if (names == Names::OwnMay && found.st_uid == ::geteuid() && !(found.st_mode & (S_IWGRP | S_IWOTH)) &&
+        HardLinksProtected())
+        return std::nullopt;
+    return QStringLiteral("a file with %1 names").arg(found.st_nlink);
+}
+
+std::optional<SetAside> SetAsideUnusable(const Item& item, Names names) {
     struct stat st {};
     if (::fstatat(item.folder, item.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    const bool trusted = SafePath::Trusted(st.st_uid);
     SetAside set;
-    if (!trusted) {
-        set.what = SafePath::KindOf(st.st_mode) + OfUser(st.st_uid);
-    } else if (S_ISREG(st.st_mode)) {
-        if (st.st_nlink == 1) return std::nullopt;
-        set.what = QStringLiteral("a file with %1 names").arg(st.st_nlink);
-    } else if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(st.st_mode) && SafePath::OwnOrRoot(st.st_uid)) {
         const SafePath::Place place = Follow(item);
         if (place.stranger)
             set.what = QStringLiteral("a link that leads through %1").arg(place.Obstacle());
-        else if (place.Reached() && place.exists && !SafePath::Trusted(place.item.st_uid))
+        else if (place.Reached() && place.exists && !SafePath::Trusted(place.item.st_uid, place.in))
             set.what = QStringLiteral("a link to %1%2")
                            .arg(SafePath::KindOf(place.item.st_mode), OfUser(place.item.st_uid));
         else
             return std::nullopt; // the user's own way, to what is theirs or to nothing
+    } else if (const std::optional<QString> what = Unusable(st, names)) {
+        set.what = *what;
     } else {
-        return std::nullopt; // the user's own folder or pipe: nobody else's, and the program will not use it
+        return std::nullopt;
     }
-    // Renamed, never over anything: a name already taken gets the next number.
-    const QByteArray base = item.name + ".from-" + LockHolders::UserName(st.st_uid).toUtf8();
-    for (int number = 1; number <= 100; ++number) {
-        set.aside = number == 1 ? base : base + '.' + QByteArray::number(number);
-        const char* from = item.name.constData();
-        int renamed = ::renameat2(item.folder, from, item.folder, set.aside.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system that cannot rename without replacing: only onto a name that is free now.
-            struct stat taken {};
-            if (::fstatat(item.folder, set.aside.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
-            renamed = ::renameat(item.folder, from, item.folder, set.aside.constData());
-        }
-        if (renamed == 0) return set;
-        if (errno != EEXIST) break;
+    const std::optional<QByteArray> aside = MoveAside(item, st.st_uid);
+    if (!aside) {
+        set.error = errno;
+        return set;
     }
-    set.error = errno;
-    set.aside.clear();
+    set.aside = *aside;
     return set;
+}
+
+void SayAside(const Item& item, const SetAside& set) {
+    const qsizetype slash = item.shown.lastIndexOf(u'/');
+    std::fprintf(stderr, "%s: %s in the settings folder %s was %s: it is set aside, unread, as %s\n",
+                 qPrintable(QCoreApplication::applicationName()), qPrintable(item.shown.mid(slash + 1)),
+                 qPrintable(FolderOf(item.shown)), qPrintable(set.what), set.aside.constData());
+    std::fflush(stderr);
+}
+
+std::optional<QByteArray> MoveAside(const Item& item, uid_t owner) {
+    // Whose it was, where that is somebody else.
+    const QByteArray base = item.name + (owner == ::geteuid() ? QByteArray(".set-aside")
+                                                              : ".from-" + LockHolders::UserName(owner).toUtf8());
+    const char* from = item.name.constData();
+    // Renamed, never over anything: a name already taken gets the next number. A file system that
+    // cannot rename without replacing gets only names that nobody can guess, looked at first: on a
+    // name that can be guessed, someone could put something between the look and the rename.
+    bool replaces = false;
+    for (int number = 1; number <= 100 && !replaces; ++number) {
+        const QByteArray aside = number == 1 ? base : base + '.' + QByteArray::number(number);
+        if (::renameat2(item.folder, from, item.folder, aside.constData(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno == EINVAL || errno == ENOSYS)
+            replaces = true;
+        else if (errno != EEXIST)
+            return std::nullopt;
+    }
+    // Past the numbers (someone took them all), a name that cannot be taken in advance.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray aside = base + '.' + RandomLetters();
+        int renamed;
+        if (replaces) {
+            struct stat taken {};
+            if (::fstatat(item.folder, aside.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            renamed = ::renameat(item.folder, from, item.folder, aside.constData());
+        } else {
+            renamed = ::renameat2(item.folder, from, item.folder, aside.constData(), RENAME_NOREPLACE);
+        }
+        if (renamed == 0) return aside;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    errno = EEXIST;
+    return std::nullopt;
 }
 
 PrivateCreation::PrivateCreation() : old_(::umask(077)) {}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // How the program reads and writes its files: whole or not at all, never through a link that another
@@ -48,20 +49,34 @@ bool Replace(const Item& item, const QByteArray& bytes, Refusal* refusal = nullp
 std::optional<QByteArray> Read(const Item& item, qint64 limit);
 
 // What another user may have left at one of the names that the program and its database engine use:
-// anything of theirs (a file, a link, a folder), a file with more than one name (a hard link of theirs
-// to a file of the user's would have a write overwrite that file), a link of the user's or root's whose
-// way does not pass SafePath's rule or that leads to something of another user's. It is set aside,
-// renamed to a name that says whose it was ("Trevindo.from-bob", "….from-bob.2"), never read and never
-// deleted, so that a misjudged owner loses nothing; nothing is then at the name. Nothing where nothing
-// is there, or what is there is the user's or root's alone: a regular file with that one name, a link
-// whose way passes the rule (to what is theirs, or to nothing), or a folder or pipe of theirs, which
-// the program does not use.
+// anything of theirs (a file, a link, a folder; in a user namespace anything that shows as the overflow
+// id, which may be theirs), a file with more than one name (a hard link of theirs to a file of the
+// user's would have a write overwrite that file), a link of the user's or root's whose way does not pass
+// SafePath's rule or that leads to something of another user's. It is set aside, renamed to a name that
+// says whose it was ("Trevindo.from-bob", "….from-bob.2", then letters that nobody can guess; a file of
+// one of the user's own "….set-aside"), never read and never deleted, so that a misjudged owner loses
+// nothing; nothing is then at the name. Nothing where nothing is there, or what is there may be used:
+// the user's or root's alone (a regular file with that one name, a link whose way passes the rule to
+// what is theirs or to nothing, or a folder or pipe of theirs, which the program does not use).
+// With Names::OwnMay a plain file of the user's own that neither group nor others may write is the
+// user's however many names it has (a backup made with `ln`, a dotfiles manager's hard links), where
+// the system lets nobody else give it a name (its hard-link protection is on): a write reaches its other
+// names as any program's would.
+enum class Names { One, OwnMay };
 struct SetAside {
     QByteArray aside; // the name it now has, where it could be renamed
     QString what;     // "a link of user bob", "a file with 2 names", "a link that leads through …"
     int error = 0;    // the system's reason where it could not be renamed; it then stays where it was
 };
-std::optional<SetAside> SetAsideUnusable(const Item& item);
+std::optional<SetAside> SetAsideUnusable(const Item& item, Names names);
+// Says in one line on the standard error that what stood at the item's name was set aside, and as what.
+void SayAside(const Item& item, const SetAside& set);
+// The same rule on an item that is not a link, as found there (`found`, its stat): what it is where it
+// may not be used ("a file of user bob"), nothing where it may.
+std::optional<QString> Unusable(const struct stat& found, Names names);
+// Renames what stands at the item's name aside, as SetAsideUnusable does with what it found unusable,
+// whose owner is `owner`. The name it now has, or nothing with errno set.
+std::optional<QByteArray> MoveAside(const Item& item, uid_t owner);
 
 // While one lives, what this process creates is readable by the user alone: the mask that new files
 // and folders get is narrowed, for code (the database engine) that creates files with its own mode.

@@ -24,21 +24,48 @@ QByteArray ReadAll(const char* path) {
 }
 
 // Root's items, as this process sees them: in a user namespace that does not map root, the system
-// shows them (and everything else that it does not map) as the overflow id.
-std::optional<uid_t> RootShownAs() {
+// shows them (and everything else that it does not map) as the overflow id. Without /proc to tell, the
+// root folder, root's in every system, shows how.
+std::optional<uid_t> RootSeenAs() {
     const QList<QByteArray> map = ReadAll("/proc/self/uid_map").simplified().split(' ');
+    if (map.size() < 3) {
+        struct stat root {};
+        if (::stat("/", &root) != 0 || root.st_uid == 0) return std::nullopt;
+        return root.st_uid;
+    }
     const bool wholeMap = map.size() == 3 && map[0] == "0" && map[1] == "0" && map[2] == "4294967295";
-    if (map.size() < 3 || wholeMap) return std::nullopt;
+    if (wholeMap) return std::nullopt;
     bool number = false;
     const uid_t overflow = ReadAll("/proc/sys/kernel/overflowuid").trimmed().toUInt(&number);
     return number ? overflow : uid_t(65534);
 }
 
+const std::optional<uid_t>& RootSeen() {
+    static const std::optional<uid_t> root = RootSeenAs();
+    return root;
+}
+
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
+
 } // namespace
 
-bool Trusted(uid_t owner) {
-    static const std::optional<uid_t> root = RootShownAs();
-    return owner == ::geteuid() || owner == 0 || (root && owner == *root);
+bool RootShownAs(uid_t* shownAs) {
+    if (shownAs && RootSeen()) *shownAs = *RootSeen();
+    return RootSeen().has_value();
+}
+
+bool OwnOrRoot(uid_t owner) {
+    return owner == ::geteuid() || owner == 0;
+}
+
+bool Trusted(uid_t owner, const struct stat& in) {
+    if (OwnOrRoot(owner)) return true;
+    const std::optional<uid_t>& root = RootSeen();
+    if (!root || owner != *root) return false;
+    // A folder of root's, as the namespace shows it (or as root itself where it maps root); never one of
+    // the user's own, which the namespace may show as root's too.
+    const bool rootsFolder = in.st_uid != ::geteuid() && (in.st_uid == *root || in.st_uid == 0);
+    return rootsFolder && !(in.st_mode & kOthersWrite);
 }
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
@@ -88,15 +115,18 @@ Place Walk(int from, const QString& fromShown, const QByteArray& path, bool make
     };
     // The folder reached so far, and its path as spelled, name by name.
     Descriptor current;
+    struct stat currentStat {};
     QStringList spelled;
-    const auto fromRoot = [&current, &spelled] {
+    const auto fromRoot = [&current, &currentStat, &spelled] {
         current = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (current.valid() && ::fstat(current.get(), &currentStat) != 0) current = Descriptor();
         spelled.clear();
     };
     if (path.startsWith('/')) {
         fromRoot();
     } else {
         current = Descriptor(::fcntl(from, F_DUPFD_CLOEXEC, 0));
+        if (current.valid() && ::fstat(current.get(), &currentStat) != 0) current = Descriptor();
         spelled = fromShown.split(u'/', Qt::SkipEmptyParts);
     }
     const auto shown = [&spelled](const QByteArray& name = {}) {
@@ -126,10 +156,13 @@ Place Walk(int from, const QString& fromShown, const QByteArray& path, bool make
         if (name == "..") {
             // Up, as the system goes from where the walk stands, not from the text before it.
             Descriptor up(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!up.valid() || ::fstat(up.get(), &item) != 0) return stop(errno, shown(name));
+            struct stat above {};
+            if (!up.valid() || ::fstat(up.get(), &item) != 0 || ::fstatat(up.get(), "..", &above, 0) != 0)
+                return stop(errno, shown(name));
             if (!spelled.isEmpty()) spelled.removeLast();
-            if (!Trusted(item.st_uid)) return refuse(item.st_uid, "folder", shown());
+            if (!Trusted(item.st_uid, above)) return refuse(item.st_uid, "folder", shown());
             current = std::move(up);
+            currentStat = item;
             continue;
         }
         Descriptor at(::openat(current.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -145,6 +178,7 @@ Place Walk(int from, const QString& fromShown, const QByteArray& path, bool make
             const int error = errno;
             if (error != ENOENT || !last) return stop(error, shown(name));
             // Missing at the end: where it would be.
+            place.in = currentStat;
             place.folder = std::move(current);
             place.name = name;
             place.shown = shown(name);
@@ -152,7 +186,7 @@ Place Walk(int from, const QString& fromShown, const QByteArray& path, bool make
         }
         if (::fstat(at.get(), &item) != 0) return stop(errno, shown(name));
         if (S_ISLNK(item.st_mode)) {
-            if (!Trusted(item.st_uid)) return refuse(item.st_uid, "link", shown(name));
+            if (!Trusted(item.st_uid, currentStat)) return refuse(item.st_uid, "link", shown(name));
             if (++links > kMaxLinks) return stop(ELOOP, shown(name));
             // Read from the very link whose owner was judged: one put in its place meanwhile is
             // never followed.
@@ -169,6 +203,7 @@ Place Walk(int from, const QString& fromShown, const QByteArray& path, bool make
             continue;
         }
         if (last) {
+            place.in = currentStat;
             place.folder = std::move(current);
             place.name = name;
             place.shown = shown(name);
@@ -177,12 +212,14 @@ Place Walk(int from, const QString& fromShown, const QByteArray& path, bool make
             return place;
         }
         if (!S_ISDIR(item.st_mode)) return stop(ENOTDIR, shown(name));
-        if (!Trusted(item.st_uid)) return refuse(item.st_uid, "folder", shown(name));
+        if (!Trusted(item.st_uid, currentStat)) return refuse(item.st_uid, "folder", shown(name));
         current = std::move(at);
+        currentStat = item;
         spelled << QFile::decodeName(name);
     }
     // The walk ended on a folder that it stands in (a path of "..", a link to one): the folder itself.
-    if (::fstat(current.get(), &place.item) != 0) return stop(errno, shown());
+    if (::fstat(current.get(), &place.item) != 0 || ::fstatat(current.get(), "..", &place.in, 0) != 0)
+        return stop(errno, shown());
     place.folder = std::move(current);
     place.name = ".";
     place.shown = shown();

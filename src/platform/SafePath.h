@@ -15,10 +15,17 @@
 // folder held open, and follows a link or enters a folder only under one rule (Trusted).
 namespace SafePath {
 
-// The one rule: whether nobody but the user and root could have put an item of this owner there. The
-// owner of a link or a folder is whoever made it. In a user namespace the system shows root's items as
-// the overflow id: those count as root's.
-bool Trusted(uid_t owner);
+// The one rule: whether nobody but the user and root could have put an item of this owner in the folder
+// `in` (its stat). The owner of a link or a folder is whoever made it. In a user namespace the system
+// shows root's items as the overflow id, but also those of every other user that the namespace does not
+// map: such an item counts as root's only where no other user could have put it, in a folder that
+// counts as root's itself and that neither its group nor others may write (/, /home, /usr).
+bool Trusted(uid_t owner, const struct stat& in);
+// Whether the owner is the user or root as such: where another user's item could pass for root's (the
+// overflow id in a user namespace), it does not here. For the settings folder and what is in it.
+bool OwnOrRoot(uid_t owner);
+// Whether the process runs in a user namespace where root's items show as `shownAs` (the overflow id).
+bool RootShownAs(uid_t* shownAs = nullptr);
 
 // An open descriptor, closed when it goes.
 class Descriptor {
@@ -44,6 +51,7 @@ struct Place {
     QString shown;     // the path as the walk spelled it, up to where it ended or stopped
     bool exists = false;
     struct stat item {}; // the last item where it exists; never a link, which is followed
+    struct stat in {};   // the folder that holds it
     // Why the walk stopped on the way, where it did: the system's error (a missing folder, a loop of
     // links, an item on the way that is no folder), or an item that Trusted refuses, named by `shown`.
     int error = 0;

@@ -86,21 +86,21 @@ bool SingleInstance::OpenFolder() {
     return true;
 }
 
-// Named by its path where that fits in an address, else through the open folder, whose name in the
-// process's own descriptor folder is short whatever the folder's path.
+// Named through the open folder, whose name in the process's own descriptor folder is short whatever the
+// folder's path, and leads to this very folder whatever became of its path meanwhile: by the folder's
+// path, a link that another user put at its name (where they may write the folder that holds it) would
+// take the bind or the ask elsewhere. Where the system has no /proc to show that name, none: the name
+// outside the file system stands in (AddressByName).
 bool SingleInstance::AddressBeside(Address* address) const {
-    for (const QByteArray& path :
-         {QFile::encodeName(socketPath_),
-          QByteArray("/proc/self/fd/") + QByteArray::number(folderFd_) + '/' + kSocketName}) {
-        std::memset(address, 0, sizeof *address);
-        address->address.sun_family = AF_UNIX;
-        address->byName = false;
-        if (path.size() >= qsizetype(sizeof address->address.sun_path)) continue;
-        std::memcpy(address->address.sun_path, path.constData(), size_t(path.size()));
-        address->length = sizeof address->address;
-        return true;
-    }
-    return false;
+    if (!held_ || !held_->ShownByProc()) return false;
+    const QByteArray path = QFile::encodeName(held_->PathOf(QLatin1String(kSocketName)));
+    std::memset(address, 0, sizeof *address);
+    address->address.sun_family = AF_UNIX;
+    address->byName = false;
+    if (path.size() >= qsizetype(sizeof address->address.sun_path)) return false;
+    std::memcpy(address->address.sun_path, path.constData(), size_t(path.size()));
+    address->length = sizeof address->address;
+    return true;
 }
 
 // A name outside the file system (Linux's abstract socket names): the user, and the folder's device
