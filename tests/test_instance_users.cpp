@@ -114,7 +114,9 @@ private slots:
             << QStringList{"the lock file " + file + " is held by process <pid> of user root"};
         QTest::newRow("another user's lock file in a folder others may write")
             << "0777" << false << "own lock file" << false << "" << true
-            << QStringList{"the lock file " + file + " is a file of user root"};
+            << QStringList{"the lock file " + file +
+                           " is a file of user root, not yours: a name outside the file system is the lock "
+                           "instead"};
         QTest::newRow("a read-only folder without a lock file, the lock name listened on by another user")
             << "0555" << false << "listening name" << false << "" << false
             << QStringList{
@@ -505,7 +507,10 @@ private slots:
         QCOMPARE(Terminated(first), 0);
         QStringList said;
         if (mode == "0777") said << OpenToOthers(settings, mode);
-        if (othersFile) said << "Trevindo: the lock file " + lock + " is a file of user root";
+        if (othersFile)
+            said << "Trevindo: the lock file " + lock +
+                        " is a file of user root, not yours: a name outside the file system is the lock "
+                        "instead";
         QCOMPARE(Said(first), said);
         QCOMPARE(Standing(lock), before);
         QCOMPARE(Standing(target), targetBefore);

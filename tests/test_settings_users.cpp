@@ -499,8 +499,10 @@ private slots:
                            "namespace, or with a settings folder whose way is yours, or root's folders that "
                            "nobody else may write.";
         const QString notUsed = "Trevindo cannot start: the settings folder <folder> is not used: ";
-        QTest::newRow("a home in a folder of the user's own right in /tmp") << "own folder in /tmp" << QStringList();
-        QTest::newRow("a home on root's folders that nobody else may write") << "root's folders" << QStringList();
+        QTest::newRow("a home in a folder of the user's own right in /tmp")
+            << "own folder in /tmp" << QStringList();
+        QTest::newRow("a home on root's folders that nobody else may write")
+            << "root's folders" << QStringList();
         QTest::newRow("their database and preferences with auto run on, in a folder of the user's that "
                       "others may write")
             << "their settings"
@@ -514,12 +516,16 @@ private slots:
             << QStringList{notUsed + "it is a folder of user nobody, and it must be yours or root's: " + ns};
         QTest::newRow("their link at the settings folder's name, in a Preferences folder made 0700 since")
             << "their link at the name"
-            << QStringList{notUsed + "<folder> is a link of user nobody, and the way to it must be yours or "
-                                     "root's: " + ns};
+            << QStringList{notUsed +
+                           "<folder> is a link of user nobody, and the way to it must be yours or "
+                           "root's: " +
+                           ns};
         QTest::newRow("their folder in /tmp on the way")
             << "their folder in /tmp"
-            << QStringList{notUsed + "<top> is a folder of user nobody, and the way to it must be yours or "
-                                     "root's: " + ns};
+            << QStringList{notUsed +
+                           "<top> is a folder of user nobody, and the way to it must be yours or "
+                           "root's: " +
+                           ns};
         QTest::newRow("a read-only folder that root prepared")
             << "root's folder"
             << QStringList{notUsed + "it is a folder of user nobody, and it must be yours or root's: " + ns};
@@ -544,10 +550,16 @@ private slots:
             // a mount namespace of the copy's own.
             if (!QFileInfo(QStringLiteral("/mnt")).isDir()) QSKIP("no /mnt to stand for /home");
             QVERIFY(Own(top, 0));
-            through = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+            through = {"unshare",
+                       "--mount",
+                       "--propagation",
+                       "private",
+                       "sh",
+                       "-c",
                        "mount --bind \"$1\" /mnt && shift && exec env HOME=/mnt/user "
                        "XDG_CONFIG_HOME=/mnt/user/config XDG_RUNTIME_DIR=/mnt/user/run \"$@\"",
-                       "sh", top};
+                       "sh",
+                       top};
         }
         QStringList stay;
         if (what == "their settings") {

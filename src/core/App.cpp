@@ -89,7 +89,8 @@ bool App::Event_Open() {
     dFdr2 = QDir(dFdr).absoluteFilePath(QStringLiteral("Preferences.txt"));
     dFdr3 = QDir(dFdr).absoluteFilePath(QStringLiteral("More.txt"));
     for (const QByteArray& name : {QByteArrayLiteral("Preferences.txt"), QByteArrayLiteral("More.txt")})
-        if (!Folders::Exists(settings->Descriptor(), name)) Folders::CreatePrivateFile(settings->Descriptor(), name);
+        if (!Folders::Exists(settings->Descriptor(), name))
+            Folders::CreatePrivateFile(settings->Descriptor(), name);
     RemoveUnfinishedWrites(*settings);
 
     const QString file = settings->PathOf(QLatin1String(SettingsDatabase::kFileName));

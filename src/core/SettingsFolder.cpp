@@ -31,7 +31,7 @@ QStringList Names() {
 SafeFile::Names NamesAt(const QString& name) {
     // The engine's journals are its own, one name each; the rest are files that the user may keep.
     return name.startsWith(QLatin1String(SettingsDatabase::kFileName) + u'-') ? SafeFile::Names::One
-                                                                                 : SafeFile::Names::OwnMay;
+                                                                              : SafeFile::Names::OwnMay;
 }
 
 namespace {

@@ -76,7 +76,8 @@ int OpenNamed(const Routed& routed, int flags, mode_t mode) {
         // Judged before it is opened, so that nothing of another user's is ever opened.
         if (!SetAsideUnusable(routed)) return -1;
         struct stat now {};
-        if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !Same(now, there)) continue; // set aside
+        if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !Same(now, there))
+            continue; // set aside
         if (S_ISLNK(there.st_mode)) {
             errno = ELOOP; // the user's own link: the engine writes through none
             return -1;
@@ -86,7 +87,8 @@ int OpenNamed(const Routed& routed, int flags, mode_t mode) {
             return -1;
         }
         // Never waiting on a lease, and never anything but what was judged.
-        const int fd = ::openat(folder, name, (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd =
+            ::openat(folder, name, (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT || errno == ELOOP || errno == EWOULDBLOCK) continue;
             return -1;

@@ -71,13 +71,15 @@ bool Exists(int folder, const QByteArray& name) {
 void RemoveDeadLink(int folder, const QByteArray& name) {
     struct stat st {};
     if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
-        ::fstatat(folder, name.constData(), &st, 0) != 0 && (errno == ENOENT || errno == ELOOP || errno == ENOTDIR))
+        ::fstatat(folder, name.constData(), &st, 0) != 0 &&
+        (errno == ENOENT || errno == ELOOP || errno == ENOTDIR))
         ::unlinkat(folder, name.constData(), 0);
 }
 
 bool CreatePrivateFile(int folder, const QByteArray& name) {
     RemoveDeadLink(folder, name);
-    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     return fd >= 0 && ::close(fd) == 0;
 }
 

@@ -78,10 +78,11 @@ std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* erro
         bool made = false;
         SafePath::Place place = SafePath::Walk(-1, {}, QFile::encodeName(folder), true, &made);
         if (place.stranger)
-            return fail(QStringLiteral("the settings folder %1 is not used: %2, and the way to it must be yours "
-                                       "or root's: %3")
-                            .arg(folder, place.Obstacle(),
-                                 Advice(*place.stranger, QLatin1String(place.strangerKind))));
+            return fail(
+                QStringLiteral("the settings folder %1 is not used: %2, and the way to it must be yours "
+                               "or root's: %3")
+                    .arg(folder, place.Obstacle(),
+                         Advice(*place.stranger, QLatin1String(place.strangerKind))));
         if (place.error) return cannot(place.shown == folder ? SystemError(place.error) : place.Obstacle());
         if (!place.exists) return cannot(SystemError(ENOENT));
         if (!S_ISDIR(place.item.st_mode)) return cannot(SystemError(ENOTDIR));
@@ -89,10 +90,11 @@ std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* erro
         // as the overflow id may be another user's, and a folder of the user's own that was open to
         // others may hold what they left.
         if (!SafePath::OwnOrRoot(place.item.st_uid))
-            return fail(QStringLiteral("the settings folder %1 is not used: it is a folder of user %2, and it "
-                                       "must be yours or root's: %3")
-                            .arg(folder, LockHolders::UserName(place.item.st_uid),
-                                 Advice(place.item.st_uid, QStringLiteral("folder"))));
+            return fail(
+                QStringLiteral("the settings folder %1 is not used: it is a folder of user %2, and it "
+                               "must be yours or root's: %3")
+                    .arg(folder, LockHolders::UserName(place.item.st_uid),
+                         Advice(place.item.st_uid, QStringLiteral("folder"))));
         SafePath::Descriptor opened(::openat(place.folder.get(), place.name.constData(),
                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat there {};
@@ -107,8 +109,8 @@ std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* erro
         held->made_ = made;
         // Whether the system's descriptor path leads to this very folder.
         struct stat reached {};
-        held->shownByProc_ = ::stat(ThroughDescriptor(held->folder_.get()).constData(), &reached) == 0 &&
-                             Same(reached, there);
+        held->shownByProc_ =
+            ::stat(ThroughDescriptor(held->folder_.get()).constData(), &reached) == 0 && Same(reached, there);
         held->TakeBack();
         const std::lock_guard<std::mutex> lock(gHeldMutex);
         gHeld = held;
@@ -129,7 +131,8 @@ std::shared_ptr<HeldFolder> HeldFolder::Holding(const QByteArray& path, QByteArr
     std::shared_ptr<HeldFolder> held = Held();
     if (!held) return nullptr;
     const QByteArray folder = ThroughDescriptor(held->folder_.get());
-    if (!path.startsWith(folder) || (path.size() > folder.size() && path[folder.size()] != '/')) return nullptr;
+    if (!path.startsWith(folder) || (path.size() > folder.size() && path[folder.size()] != '/'))
+        return nullptr;
     *rest = path.mid(folder.size() + 1);
     while (rest->startsWith('/'))
         rest->remove(0, 1);

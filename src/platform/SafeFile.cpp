@@ -188,8 +188,8 @@ bool Replace(const Item& item, const QByteArray& bytes, Refusal* refusal) {
 std::optional<QByteArray> Read(const Item& item, qint64 limit) {
     const SafePath::Place place = Follow(item);
     const struct stat& found = place.item;
-    if (!place.Reached() || !place.exists || !S_ISREG(found.st_mode) || !SafePath::Trusted(found.st_uid, place.in) ||
-        found.st_size > limit)
+    if (!place.Reached() || !place.exists || !S_ISREG(found.st_mode) ||
+        !SafePath::Trusted(found.st_uid, place.in) || found.st_size > limit)
         return std::nullopt;
     // Never waiting: a lease would hold a plain open for as long as the system lets its holder take to
     // give it up.
@@ -257,8 +257,9 @@ void SayAside(const Item& item, const SetAside& set) {
 
 std::optional<QByteArray> MoveAside(const Item& item, uid_t owner) {
     // Whose it was, where that is somebody else.
-    const QByteArray base = item.name + (owner == ::geteuid() ? QByteArray(".set-aside")
-                                                              : ".from-" + LockHolders::UserName(owner).toUtf8());
+    const QByteArray base =
+        item.name +
+        (owner == ::geteuid() ? QByteArray(".set-aside") : ".from-" + LockHolders::UserName(owner).toUtf8());
     const char* from = item.name.constData();
     // Renamed, never over anything: a name already taken gets the next number. A file system that
     // cannot rename without replacing gets only names that nobody can guess, looked at first: on a
@@ -266,7 +267,8 @@ std::optional<QByteArray> MoveAside(const Item& item, uid_t owner) {
     bool replaces = false;
     for (int number = 1; number <= 100 && !replaces; ++number) {
         const QByteArray aside = number == 1 ? base : base + '.' + QByteArray::number(number);
-        if (::renameat2(item.folder, from, item.folder, aside.constData(), RENAME_NOREPLACE) == 0) return aside;
+        if (::renameat2(item.folder, from, item.folder, aside.constData(), RENAME_NOREPLACE) == 0)
+            return aside;
         if (errno == EINVAL || errno == ENOSYS)
             replaces = true;
         else if (errno != EEXIST)

@@ -180,7 +180,8 @@ bool SingleInstance::Claim() {
     holder_.reset();
     if (!OpenFolder()) return false;
     QString unlocked; // why the lock file is not the lock, said only where nothing is
-    switch (LockFile(&unlocked)) {
+    QString notYours; // a lock file of someone else's, said with what follows from it
+    switch (LockFile(&unlocked, &notYours)) {
     case Taken::Yes: {
         // A copy that started while the folder was read-only holds the socket name, and no lock file.
         // Only a holder known to be the user's is one: anyone may take the name, fill its queue or
@@ -197,8 +198,15 @@ bool SingleInstance::Claim() {
     }
     case Taken::Held:
         return false;
-    case Taken::No:
-        switch (LockName(&unlocked)) {
+    case Taken::No: {
+        const qsizetype at = notes_.size();
+        const Taken byName = LockName(&unlocked);
+        if (!notYours.isEmpty())
+            notes_.insert(at, notYours + (byName == Taken::Yes
+                                              ? QStringLiteral(", not yours: a name outside the file system "
+                                                               "is the lock instead")
+                                              : QStringLiteral(", not yours, so it is not the lock")));
+        switch (byName) {
         case Taken::Yes:
             locking_ = Lock::Name;
             break;
@@ -210,6 +218,7 @@ bool SingleInstance::Claim() {
             notes_
                 << QStringLiteral("a second copy with the settings folder %1 is not kept out").arg(folder_);
         }
+    }
     }
     // A copy whose lock file the user removed while it ran still answers beside the settings: this one
     // hands over to it rather than take its socket away.
@@ -232,7 +241,7 @@ bool SingleInstance::Claim() {
     return true;
 }
 
-SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {
+SingleInstance::Taken SingleInstance::LockFile(QString* unlocked, QString* notYours) {
     const QString path = LockPathIn(folder_);
     const auto cannot = [&](const QString& why) {
         *unlocked = QStringLiteral("the lock file %1 cannot be used (%2)").arg(path, why);
@@ -241,8 +250,8 @@ SingleInstance::Taken SingleInstance::LockFile(QString* unlocked) {
     // Another user's file there (a folder that others may write): not the user's lock, said as a lock
     // held by another user is.
     const auto othersFile = [&](uid_t owner) {
-        notes_ << QStringLiteral("the lock file %1 is a file of user %2")
-                      .arg(path, LockHolders::UserName(owner));
+        *notYours =
+            QStringLiteral("the lock file %1 is a file of user %2").arg(path, LockHolders::UserName(owner));
         return Taken::No;
     };
     // Never through a link, and never waiting: a file of another user's may carry a lease, which

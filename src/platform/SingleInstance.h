@@ -165,8 +165,9 @@ private:
     bool AddressBeside(Address* address) const;
     bool AddressByName(Address* address) const;
     // The lock on ".lock", and the socket name as the lock. No where it cannot be had: one that another
-    // user holds is noted, any other reason is added to `unlocked`.
-    Taken LockFile(QString* unlocked);
+    // user holds is noted, a lock file of someone else's is said in `notYours` ("the lock file … is a file
+    // of user root"), any other reason is added to `unlocked`.
+    Taken LockFile(QString* unlocked, QString* notYours);
     Taken LockName(QString* unlocked);
     // Who holds the socket name: the listener at the other end, else the socket that holds it as the
     // system lists it (bound without listening, or listening with a full queue); nothing when it is
