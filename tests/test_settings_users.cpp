@@ -529,6 +529,11 @@ private slots:
         QTest::newRow("a read-only folder that root prepared")
             << "root's folder"
             << QStringList{notUsed + "it is a folder of user nobody, and it must be yours or root's: " + ns};
+        // The way to it passes, as root's folders that nobody else may write; the folder itself may not
+        // stand for root's.
+        QTest::newRow("a read-only folder that root prepared, on root's folders")
+            << "root's folder on root's folders"
+            << QStringList{notUsed + "it is a folder of user nobody, and it must be yours or root's: " + ns};
     }
     void inAUserNamespace() {
         QFETCH(QString, what);
@@ -545,7 +550,12 @@ private slots:
         // The folder of the user's own right in /tmp, except where it stands for theirs.
         QVERIFY(Own(top, what == "their folder in /tmp" ? kOther : kUser));
         QStringList through;
-        if (what == "root's folders") {
+        const bool onRootsFolders = what.endsWith("root's folders");
+        // Where the copy finds its Preferences folder.
+        const QString configThere = what == "root's folder on root's folders" ? "/mnt/config"
+                                    : onRootsFolders                         ? "/mnt/user/config"
+                                                                             : config;
+        if (onRootsFolders) {
             // /mnt is root's and nobody else may write it: the home's folder put there, root's too, in
             // a mount namespace of the copy's own.
             if (!QFileInfo(QStringLiteral("/mnt")).isDir()) QSKIP("no /mnt to stand for /home");
@@ -556,8 +566,8 @@ private slots:
                        "private",
                        "sh",
                        "-c",
-                       "mount --bind \"$1\" /mnt && shift && exec env HOME=/mnt/user "
-                       "XDG_CONFIG_HOME=/mnt/user/config XDG_RUNTIME_DIR=/mnt/user/run \"$@\"",
+                       "mount --bind \"$1\" /mnt && shift && exec env HOME=/mnt/user XDG_CONFIG_HOME=" +
+                           configThere + " XDG_RUNTIME_DIR=/mnt/user/run \"$@\"",
                        "sh",
                        top};
         }
@@ -577,8 +587,15 @@ private slots:
             QVERIFY(QFile::link(elsewhere, settings) && Own(settings, kOther));
             QCOMPARE(::chmod(Encoded(config).constData(), 0700), 0);
             stay << elsewhere;
-        } else if (what == "root's folder") {
+        } else if (what.startsWith("root's folder ") || what == "root's folder") {
             QVERIFY(FirstRun(home, *programs_));
+            if (what != "root's folder") {
+                // Prepared in a Preferences folder of root's beside the home (the test's own).
+                QVERIFY(Own(top + "/config", 0));
+                QCOMPARE(::chmod(Encoded(top + "/config").constData(), 0755), 0);
+                QVERIFY(QDir().rename(settings, top + "/config/Trevindo"));
+                settings = top + "/config/Trevindo";
+            }
             QVERIFY(QFile::remove(settings + "/.lock"));
             for (const QString& name : QDir(settings).entryList(QDir::Files))
                 QVERIFY(Own(settings + '/' + name, 0));
@@ -600,7 +617,7 @@ private slots:
         const bool starts = said.isEmpty() || said.first().startsWith("Trevindo: the settings folder");
         ChildProcess copy;
         home.Start(copy, *programs_, false, starts, through, {"unshare", "--user", "--map-root-user"});
-        const QString shownSettings = what == "root's folders" ? "/mnt/user/config/Trevindo" : settings;
+        const QString shownSettings = configThere + "/Trevindo";
         for (QString& line : said)
             line.replace("<folder>", shownSettings).replace("<config>", config).replace("<top>", top);
         if (starts) {
