@@ -239,6 +239,7 @@ std::optional<SetAside> SetAsideUnusable(const Item& item, Names names) {
         return std::nullopt;
     }
     const std::optional<QByteArray> aside = MoveAside(item, st.st_uid);
+    if (!aside && errno == ENOENT) return std::nullopt; // gone meanwhile (set aside by another thread)
     if (!aside) {
         set.error = errno;
         return set;
