@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <cerrno>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -193,6 +194,12 @@ private slots:
         QTest::newRow("their preferences, where the name to set them aside as is taken by theirs")
             << "name taken"
             << "0777" << QStringList{"Preferences.txt|a file of user 4242|Preferences.txt.from-4242.2"};
+        // Every numbered name taken too (a hundred files are soon made): a name that nobody can guess,
+        // six letters or digits (<random>), and every earlier one stays as it was.
+        QTest::newRow("their preferences, where every numbered name to set them aside as is taken by theirs")
+            << "names taken"
+            << "0777"
+            << QStringList{"Preferences.txt|a file of user 4242|Preferences.txt.from-4242.<random>"};
         // Every name that the program or its database engine uses.
         for (const char* name : {"More.txt", "Trevindo-wal", "Trevindo-shm"})
             QTest::addRow("their file at %s", name)
@@ -241,10 +248,16 @@ private slots:
             QVERIFY(MakeFile(at("Preferences.txt"), "\n\n\n\n\n\n\n\n1\n", kOther, 0644)); // auto run
         } else if (planted.startsWith("file ")) {
             QVERIFY(MakeFile(at(planted.mid(5)), "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
-        } else if (planted == "name taken") {
+        } else if (planted == "name taken" || planted == "names taken") {
             QVERIFY(MakeFile(at("Preferences.txt"), "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
-            QVERIFY(MakeFile(at("Preferences.txt.from-4242"), "set aside before\n", kOther, 0644));
-            kept << at("Preferences.txt.from-4242");
+            const int taken = planted == "name taken" ? 1 : 100;
+            for (int number = 1; number <= taken; ++number) {
+                const QString name = at("Preferences.txt.from-4242") +
+                                     (number == 1 ? QString() : '.' + QString::number(number));
+                QVERIFY(
+                    MakeFile(name, "set aside before " + QByteArray::number(number) + '\n', kOther, 0644));
+                kept << name;
+            }
         } else if (planted == "link to their file") {
             // A folder of root's that everyone may write (each only their own items), their file in it.
             const QString shared = home.Path("shared");
@@ -280,6 +293,17 @@ private slots:
         planter.waitForFinished();
         QCOMPARE(Terminated(copy), 0);
 
+        // A name that nobody can guess is the one name of that form in the folder.
+        for (QString& entry : aside) {
+            const QString now = entry.section('|', 2, 2);
+            if (!now.endsWith("<random>")) continue;
+            const QRegularExpression unguessable('^' + QRegularExpression::escape(now.chopped(8)) +
+                                                 "[A-Za-z0-9]{6}$");
+            const QStringList found =
+                QDir(settings).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).filter(unguessable);
+            QCOMPARE(found.size(), 1);
+            entry = entry.section('|', 0, 1) + '|' + found.first();
+        }
         QStringList said;
         const uint modeBefore = mode.toUInt(nullptr, 8);
         if (modeBefore & 022) said << OpenToOthers(settings, mode);
