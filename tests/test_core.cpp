@@ -23,10 +23,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
@@ -994,6 +996,100 @@ private slots:
         const std::optional<QByteArray> got = SafeFile::Read({opened.get(), name.toUtf8(), at}, 1024);
         QCOMPARE(got.has_value(), read);
         if (read) QCOMPARE(*got, lines);
+    }
+
+    // What is set aside takes the first free one of the names that say whose it was ("….from-nobody",
+    // then "….2" … "….100"; the user's own "….set-aside" and so on), never one that something stands at
+    // already: a file, a link that leads nowhere (which a plain rename would replace), an empty folder.
+    // Past the numbers, a name that nobody can guess. Whatever stood at the names taken stays as it was.
+    // `taken` lists the numbers taken ("1-100": every one); `aside` is the name given after "Trevindo."
+    // (<random>: six letters or digits).
+    void movingAsideTakesAFreeName_data() {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("kind"); // what stands at the names taken: "file", "dead link", "folder"
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<QString>("aside");
+        const auto row = [](const char* name, bool own, const char* kind, const char* taken,
+                            const char* aside) {
+            QTest::newRow(name) << own << QString::fromLatin1(kind) << QString::fromLatin1(taken)
+                                << QString::fromLatin1(aside);
+        };
+        row("theirs, nothing taken", false, "file", "", "from-nobody");
+        row("theirs, the first name taken", false, "file", "1", "from-nobody.2");
+        row("theirs, the first and the third taken", false, "file", "1,3", "from-nobody.2");
+        row("theirs, the first two taken by links that lead nowhere", false, "dead link", "1,2",
+            "from-nobody.3");
+        row("theirs, the first taken by an empty folder", false, "folder", "1", "from-nobody.2");
+        row("theirs, every numbered name taken", false, "file", "1-100", "from-nobody.<random>");
+        row("theirs, every numbered name taken by links that lead nowhere", false, "dead link", "1-100",
+            "from-nobody.<random>");
+        row("the user's own, nothing taken", true, "file", "", "set-aside");
+        row("the user's own, every numbered name taken", true, "file", "1-100", "set-aside.<random>");
+    }
+    void movingAsideTakesAFreeName() {
+        QFETCH(bool, own);
+        QFETCH(QString, kind);
+        QFETCH(QString, taken);
+        QFETCH(QString, aside);
+        if (::geteuid() == kOtherUser) QSKIP("the other user here is the one that runs the tests");
+        QTemporaryDir dir;
+        const QString folder = dir.path(), file = folder + "/Trevindo";
+        const QString base = file + (own ? ".set-aside" : ".from-nobody");
+        QList<int> numbers;
+        for (const QString& part : taken.split(u',', Qt::SkipEmptyParts)) {
+            const int first = part.section(u'-', 0, 0).toInt(), last = part.section(u'-', -1).toInt();
+            for (int number = first; number <= last; ++number)
+                numbers << number;
+        }
+        // How an item stands, the item itself not followed: its kind, its inode, and what it holds or
+        // leads to.
+        const auto state = [](const QString& path) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QString();
+            QFile content(path);
+            const QString held = Kind(path) == "file" && content.open(QIODevice::ReadOnly)
+                                     ? QString::fromUtf8(content.readAll())
+                                     : QFile::symLinkTarget(path);
+            return QStringLiteral("%1 %2 %3").arg(Kind(path)).arg(st.st_ino).arg(held);
+        };
+        QHash<QString, QString> before;
+        for (const int number : numbers) {
+            const QString path = number == 1 ? base : base + '.' + QString::number(number);
+            if (kind == "file") {
+                QFile taker(path);
+                QVERIFY(taker.open(QIODevice::WriteOnly) && taker.write(QByteArray::number(number)) > 0);
+            } else if (kind == "dead link") {
+                QVERIFY(QFile::link(folder + "/nowhere", path));
+            } else {
+                QVERIFY(QDir().mkdir(path));
+            }
+            before[path] = state(path);
+        }
+        QFile settings(file);
+        QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("the settings") > 0);
+        settings.close();
+        const QString moved = state(file);
+
+        const SafePath::Descriptor opened(
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY));
+        QVERIFY(opened.valid());
+        const std::optional<QByteArray> name =
+            SafeFile::MoveAside({opened.get(), "Trevindo", file}, own ? ::geteuid() : kOtherUser);
+        QVERIFY2(name, std::strerror(errno));
+        const QString expected = "Trevindo." + aside;
+        if (aside.endsWith("<random>"))
+            QVERIFY2(
+                QRegularExpression('^' + QRegularExpression::escape(expected.chopped(8)) + "[A-Za-z0-9]{6}$")
+                    .match(QString::fromUtf8(*name))
+                    .hasMatch(),
+                name->constData());
+        else
+            QCOMPARE(QString::fromUtf8(*name), expected);
+        QCOMPARE(state(folder + '/' + QString::fromUtf8(*name)), moved);
+        QCOMPARE(state(file), QString());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(state(it.key()), it.value());
+        QCOMPARE(Entries(folder).size(), numbers.size() + 1);
     }
 
     // At start-up a link that leads nowhere stands for a missing file: the file is made in its place,

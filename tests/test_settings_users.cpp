@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <cerrno>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -99,16 +100,16 @@ private:
     QHash<int, QStringList> paths_;
 };
 
-// A settings database of the other user's, made with the program's key (the same in every copy), whose
-// URLs list opens a page of theirs when a run, or the auto run, reads it.
-bool MakeTheirDatabase(const QString& path) {
+// A settings database of the other user's (or of the owner given), made with the program's key (the same
+// in every copy), whose URLs list opens a page of theirs when a run, or the auto run, reads it.
+bool MakeTheirDatabase(const QString& path, uid_t owner = kOther) {
     Database db;
     if (!db.CreateDatabaseFile(path, BuildConfig::DatabaseKey())) return false;
     for (const char* statement : Schema::kCreateStatements)
         if (!db.SQLExecute(QString::fromUtf8(statement))) return false;
     return db.InsertRecord(
                "xURLs", {{"uName", "theirs"}, {"uAddress", "http://127.0.0.1:9/theirs"}, {"uEnable", "1"}}) &&
-           Own(path, kOther);
+           Own(path, owner);
 }
 
 // The tables of the database file and its URLs, opened with the program's key, or what went wrong.
@@ -193,6 +194,12 @@ private slots:
         QTest::newRow("their preferences, where the name to set them aside as is taken by theirs")
             << "name taken"
             << "0777" << QStringList{"Preferences.txt|a file of user 4242|Preferences.txt.from-4242.2"};
+        // Every numbered name taken too (a hundred files are soon made): a name that nobody can guess,
+        // six letters or digits (<random>), and every earlier one stays as it was.
+        QTest::newRow("their preferences, where every numbered name to set them aside as is taken by theirs")
+            << "names taken"
+            << "0777"
+            << QStringList{"Preferences.txt|a file of user 4242|Preferences.txt.from-4242.<random>"};
         // Every name that the program or its database engine uses.
         for (const char* name : {"More.txt", "Trevindo-wal", "Trevindo-shm"})
             QTest::addRow("their file at %s", name)
@@ -241,10 +248,16 @@ private slots:
             QVERIFY(MakeFile(at("Preferences.txt"), "\n\n\n\n\n\n\n\n1\n", kOther, 0644)); // auto run
         } else if (planted.startsWith("file ")) {
             QVERIFY(MakeFile(at(planted.mid(5)), "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
-        } else if (planted == "name taken") {
+        } else if (planted == "name taken" || planted == "names taken") {
             QVERIFY(MakeFile(at("Preferences.txt"), "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
-            QVERIFY(MakeFile(at("Preferences.txt.from-4242"), "set aside before\n", kOther, 0644));
-            kept << at("Preferences.txt.from-4242");
+            const int taken = planted == "name taken" ? 1 : 100;
+            for (int number = 1; number <= taken; ++number) {
+                const QString name = at("Preferences.txt.from-4242") +
+                                     (number == 1 ? QString() : '.' + QString::number(number));
+                QVERIFY(
+                    MakeFile(name, "set aside before " + QByteArray::number(number) + '\n', kOther, 0644));
+                kept << name;
+            }
         } else if (planted == "link to their file") {
             // A folder of root's that everyone may write (each only their own items), their file in it.
             const QString shared = home.Path("shared");
@@ -280,6 +293,17 @@ private slots:
         planter.waitForFinished();
         QCOMPARE(Terminated(copy), 0);
 
+        // A name that nobody can guess is the one name of that form in the folder.
+        for (QString& entry : aside) {
+            const QString now = entry.section('|', 2, 2);
+            if (!now.endsWith("<random>")) continue;
+            const QRegularExpression unguessable('^' + QRegularExpression::escape(now.chopped(8)) +
+                                                 "[A-Za-z0-9]{6}$");
+            const QStringList found =
+                QDir(settings).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).filter(unguessable);
+            QCOMPARE(found.size(), 1);
+            entry = entry.section('|', 0, 1) + '|' + found.first();
+        }
         QStringList said;
         const uint modeBefore = mode.toUInt(nullptr, 8);
         if (modeBefore & 022) said << OpenToOthers(settings, mode);
@@ -426,6 +450,139 @@ private slots:
         QCOMPARE(ModeOf(settings), QStringLiteral("777"));
         QCOMPARE(Standing(settings + "/Preferences.txt.from-4242"),
                  QStringLiteral("file, user 4242, mode 644, 1 names"));
+    }
+
+    // A file of the user's own at the database's, the preferences' or More.txt's name that also has a
+    // name elsewhere (a backup made with `ln`, a dotfiles manager's hard link), and that neither group
+    // nor others may write, is the user's where the system lets nobody give a file a name that they
+    // could not write anyway (its hard-link protection, /proc/sys/fs/protected_hardlinks 1): nothing is
+    // set aside or said, the preferences are read and, at the quit, replaced by a new file (the other
+    // name keeps what it held), and the database is the same file still, with the user's URL. Where the
+    // protection is off, or its setting cannot be read, or the file's group may write it, or it is at a
+    // name of the engine's journals, it is set aside as any file with more names is, never opened, and
+    // its other name stays as it was. `setting` is what the copy finds as the system's setting, in a
+    // mount namespace of its own (empty: the system's own, which must be 1); `aside` what the start
+    // says it set aside ("what it was|its name now"), empty for nothing.
+    void theUsersOwnHardLinks_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("aside");
+        const auto aside = [](const char* name) {
+            return "a file with 2 names|" + QString::fromLatin1(name) + ".set-aside";
+        };
+        for (const char* name : {"Trevindo", "Preferences.txt", "More.txt"})
+            QTest::addRow("the user's own %s with a second name", name)
+                << name << "600" << QString() << QString();
+        QTest::newRow("the user's own database with a second name, that its group may write")
+            << "Trevindo"
+            << "620" << QString() << aside("Trevindo");
+        QTest::newRow("the user's own journal with a second name")
+            << "Trevindo-journal"
+            << "600" << QString() << aside("Trevindo-journal");
+        for (const char* name : {"Trevindo", "Preferences.txt"})
+            QTest::addRow("the user's own %s with a second name, where hard links are not protected", name)
+                << name << "600"
+                << "0" << aside(name);
+        QTest::newRow("the user's own database with a second name, where the protection's setting cannot be "
+                      "read")
+            << "Trevindo"
+            << "600"
+            << "unreadable" << aside("Trevindo");
+    }
+    void theUsersOwnHardLinks() {
+        QFETCH(QString, name);
+        QFETCH(QString, mode);
+        QFETCH(QString, setting);
+        QFETCH(QString, aside);
+        UserHome home;
+        QStringList through;
+        if (setting.isEmpty()) {
+            QFile system(QStringLiteral("/proc/sys/fs/protected_hardlinks"));
+            if (!system.open(QIODevice::ReadOnly) || system.readAll().trimmed() != "1")
+                QSKIP("this system does not protect hard links");
+        } else {
+            // Put over the system's setting where the copy runs: "0", or "1" in a file that the user may
+            // not read.
+            const QString file = QDir::cleanPath(home.Path("../protected_hardlinks"));
+            const QByteArray content = setting == "0" ? "0\n" : "1\n";
+            QVERIFY(MakeFile(file, content, 0, setting == "0" ? 0644 : 0600));
+            through = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                       "mount --bind \"$1\" /proc/sys/fs/protected_hardlinks && shift && exec \"$@\"",
+                       "sh", file};
+            QProcess probe;
+            probe.start(through[0], through.mid(1) + QStringList{"cat", "/proc/sys/fs/protected_hardlinks"});
+            if (!probe.waitForFinished(kWaitMs) || probe.exitCode() != 0 ||
+                probe.readAllStandardOutput() != content)
+                QSKIP("a mount namespace with the setting put over cannot be made here");
+        }
+        const QString settings = home.Settings(), backup = home.Path("backup");
+        const auto at = [&settings](const QString& item) { return settings + '/' + item; };
+        const auto content = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+        };
+        const auto same = [](const QString& one, const QString& other) {
+            struct stat first {};
+            struct stat second {};
+            return ::lstat(Encoded(one).constData(), &first) == 0 &&
+                   ::lstat(Encoded(other).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+                   first.st_ino == second.st_ino;
+        };
+        // The user's settings: a URL in the database, the chime and the confirmation for URLs on.
+        QVERIFY(MakeFolder(settings, kUser, 0700));
+        QVERIFY(MakeFolder(backup, kUser, 0700));
+        QVERIFY(MakeTheirDatabase(at("Trevindo"), kUser));
+        QCOMPARE(::chmod(Encoded(at("Trevindo")).constData(), 0600), 0);
+        const QByteArray preferences = "\n\n\n\n\n\n\n\n\n1\n1\n\n\n";
+        QVERIFY(MakeFile(at("Preferences.txt"), preferences, kUser, 0600));
+        QVERIFY(MakeFile(at("More.txt"), "kept\n", kUser, 0600));
+        if (name == "Trevindo-journal") QVERIFY(MakeFile(at(name), "not a journal\n", kUser, 0600));
+        QCOMPARE(::chmod(Encoded(at(name)).constData(), mode.toUInt(nullptr, 8)), 0);
+        const QString other = backup + '/' + name;
+        QCOMPARE(::link(Encoded(at(name)).constData(), Encoded(other).constData()), 0);
+        const QString before = State(other);
+        Untouched untouched;
+        if (!aside.isEmpty()) untouched.Watch(other);
+
+        ChildProcess copy;
+        home.Start(copy, *programs_, false, true, through);
+        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+        QCOMPARE(Terminated(copy), 0);
+        QCOMPARE(untouched.Done(), QStringList());
+        QStringList said;
+        if (!aside.isEmpty())
+            said << "Trevindo: " + name + " in the settings folder " + settings + " was " +
+                        aside.section('|', 0, 0) + ": it is set aside, unread, as " +
+                        aside.section('|', 1, 1);
+        QCOMPARE(Said(copy), said);
+
+        // The other name: the file set aside, as it was; the preferences that the quit replaced, as they
+        // were read; or the file that the program used.
+        if (!aside.isEmpty()) {
+            QVERIFY(same(at(aside.section('|', 1, 1)), other));
+            QCOMPARE(State(other), before);
+        } else if (name == "Preferences.txt") {
+            QCOMPARE(content(other), preferences);
+            QCOMPARE(Standing(other), QStringLiteral("file, user 65534, mode 600, 1 names"));
+        } else {
+            QVERIFY(same(at(name), other));
+        }
+        // The settings in the folder: the user's where they were theirs to use, new ones where they
+        // were set aside. The database has its URL still, and the preferences were read and written
+        // back.
+        for (const char* item : {"Trevindo", "Preferences.txt", "More.txt"}) {
+            const int names = item == name && aside.isEmpty() && name != "Preferences.txt" ? 2 : 1;
+            QCOMPARE(Standing(at(item)), QStringLiteral("file, user 65534, mode 600, %1 names").arg(names));
+        }
+        QVERIFY(!QFileInfo::exists(at("Trevindo-journal")));
+        const bool databaseUsed = name != "Trevindo" || aside.isEmpty();
+        QCOMPARE(Tables(at("Trevindo")),
+                 databaseUsed ? QStringLiteral("7 tables, 1 URLs") : QStringLiteral("7 tables, 0 URLs"));
+        const QList<QByteArray> written = content(at("Preferences.txt")).split('\n');
+        QCOMPARE(written.size(), 14);
+        const bool preferencesRead = name != "Preferences.txt" || aside.isEmpty();
+        QCOMPARE(written[9] == "1" && written[10] == "1", preferencesRead);
     }
 
     // On a file system that refuses to change a file's mode (a FAT mount: ENOSYS through FUSE, EPERM in
