@@ -17,7 +17,9 @@ TEST_PACKAGES=(sqlcipher dbus-daemon xvfb xauth openbox xdotool
           gvfs libgtk-3-common libgtk-4-common rhythmbox-data gnome-shell-common brightnessctl libkf5config-bin
           libxml2-utils python3-gi gir1.2-glib-2.0
           # another user at the one-instance socket
-          python3)
+          python3
+          # the calls of a start where the system shows no /proc
+          strace)
 case ${1-} in
 "") ;;
 tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;

@@ -14,6 +14,8 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/DatabaseKey.h"
+#include "platform/EngineFiles.h"
+#include "platform/HeldFolder.h"
 #include "platform/ListBox.h"
 #include "resources/MenuBars.h"
 #include "windows/lists/ItemLists.h"
@@ -26,14 +28,19 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -188,6 +195,135 @@ int CountTables(const QString& file, const QByteArray& keyText, QString* error =
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return tables;
+}
+
+constexpr uid_t kOtherUser = 65534; // nobody
+
+// A file with the content, of the owner, with the mode.
+bool MakeFile(const QString& path, const QByteArray& content, uid_t owner, mode_t mode) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+           ::fchown(file.handle(), owner, owner) == 0 && ::fchmod(file.handle(), mode) == 0;
+}
+
+// How the item at the path stands, not following a link: its kind, owner, mode and names, and what a
+// file holds (which reading it opens).
+QString State(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("nothing");
+    const QString kind = S_ISREG(st.st_mode)    ? "file"
+                         : S_ISFIFO(st.st_mode) ? "pipe"
+                         : S_ISLNK(st.st_mode)  ? "link to " + QFile::symLinkTarget(path)
+                                                : "other";
+    QString state = QStringLiteral("%1 of user %2, mode %3, %4 names")
+                        .arg(kind)
+                        .arg(st.st_uid)
+                        .arg(st.st_mode & 07777, 0, 8)
+                        .arg(st.st_nlink);
+    if (S_ISREG(st.st_mode)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) state += ": " + QString::fromLatin1(file.readAll().toHex());
+    }
+    return state;
+}
+
+// What is done to an item (a link itself, not what it leads to) while one lives, but a rename: opened,
+// read, written, its attributes changed.
+class Touches {
+public:
+    explicit Touches(const QString& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watched_ =
+            ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), kEvents | IN_DONT_FOLLOW) >= 0;
+    }
+    ~Touches() { ::close(fd_); }
+    Touches(const Touches&) = delete;
+    Touches& operator=(const Touches&) = delete;
+    // "opened", "read", ... in order; "not watched" where the watch could not be set.
+    QStringList Seen() {
+        if (!watched_) return {QStringLiteral("not watched")};
+        QStringList seen;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof *event + event->len);
+                if (event->mask & kEvents)
+                    seen << (event->mask & IN_OPEN     ? "opened"
+                             : event->mask & IN_ACCESS ? "read"
+                             : event->mask & IN_ATTRIB ? "changed"
+                                                       : "written");
+            }
+        return seen;
+    }
+
+private:
+    static constexpr uint32_t kEvents = IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
+    int fd_;
+    bool watched_ = false;
+};
+
+// The lines that the program says on the standard error ("Trevindo: ...").
+QStringList Said(StandardError& error) {
+    return error.Lines().filter(QRegularExpression(QStringLiteral("^Trevindo: ")));
+}
+
+// What the start says where it set aside what stood at the journal's name of the settings folder.
+QString SetAsideLine(const QString& folder, const QString& what, const QString& aside) {
+    return QStringLiteral(
+               "Trevindo: Trevindo-journal in the settings folder %1 was %2: it is set aside, unread, "
+               "as %3")
+        .arg(folder, what, aside);
+}
+
+// A settings database of the other user's, made with the program's key (the same in every copy) and
+// holding a URL of theirs: its file's bytes, and its page size.
+QByteArray MakeTheirDatabase(const QString& path, int* pageSize) {
+    {
+        Database db;
+        if (!db.CreateDatabaseFile(path, BuildConfig::DatabaseKey())) return {};
+        for (const char* statement : Schema::kCreateStatements)
+            if (!db.SQLExecute(QString::fromUtf8(statement))) return {};
+        if (!db.InsertRecord(
+                "xURLs", {{"uName", "theirs"}, {"uAddress", "http://127.0.0.1:9/theirs"}, {"uEnable", "1"}}))
+            return {};
+        const auto size = db.SQLSelect("PRAGMA page_size");
+        if (!size) return {};
+        *pageSize = size->Field(0).toInt();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The rollback journal that a copy of the program would leave where it crashed in a transaction that
+// had changed every page of `database` (a file's bytes), as the engine writes it: a header padded to a
+// sector of 512 bytes (its magic number, the number of records, the checksum's nonce, the database's
+// size in pages before the transaction, the sector size, the page size, big-endian), then each page as
+// it was before, with its number and a checksum. Played back, it makes any database a copy of that
+// file: the engine writes the pages of an encrypted database to its journal as they are on the disk,
+// and back.
+QByteArray HotJournal(const QByteArray& database, int pageSize) {
+    constexpr quint32 kNonce = 0x2f1e3d4c, kSector = 512;
+    const quint32 pages = quint32(database.size() / pageSize);
+    QByteArray journal;
+    const auto put = [&journal](quint32 value) {
+        char bytes[4];
+        qToBigEndian(value, bytes);
+        journal.append(bytes, 4);
+    };
+    journal.append("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    for (const quint32 value : {pages, kNonce, pages, kSector, quint32(pageSize)})
+        put(value);
+    journal.append(int(kSector) - journal.size(), '\0');
+    for (quint32 page = 1; page <= pages; ++page) {
+        const QByteArray bytes = database.mid(qsizetype(page - 1) * pageSize, pageSize);
+        quint32 sum = kNonce;
+        for (int at = pageSize - 200; at > 0; at -= 200)
+            sum += quint8(bytes[at]);
+        put(page);
+        journal += bytes;
+        put(sum);
+    }
+    return journal;
 }
 
 } // namespace
@@ -471,6 +607,229 @@ private slots:
         const auto ticked = db.SQLSelect("SELECT group_concat(uEnable, '') FROM xURLs");
         QVERIFY(ticked);
         QCOMPARE(ticked->Field(0), QStringLiteral("11"));
+    }
+
+    // The database engine's calls on a name in the settings folder held open, by the path through its
+    // descriptor, judge what stands there at every call, as the start does: what another user left
+    // (a file, a link, a pipe), a journal of the user's own with a second name, or a link of the user's
+    // to what is theirs, is set aside unread and unchanged, said in one line, and the call goes on as
+    // with nothing there: an open that may create makes a new file of the user's, any other call finds
+    // nothing; the end of a transaction sets aside what was put at the journal's name meanwhile rather
+    // than delete it. The user's own journal (one that a copy which crashed left) is opened as it is;
+    // the user's own link at the journal's name is opened by nobody. A pipe is never waited on: should
+    // a call open it to read, a writer comes at once, and the row fails rather than hangs.
+    // `aside` is what was set aside and its name now, "what|name"; empty where nothing was.
+    void engineCallsJudgeWhatStandsAtTheJournalName_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("call");    // open to write (creating), open to read, look, commit
+        QTest::addColumn<QString>("outcome"); // a new file, the same file, committed, or the error
+        QTest::addColumn<QString>("aside");
+        const QString theirFile = "a file of user nobody|Trevindo-journal.from-nobody";
+        QTest::newRow("their empty file, opened to write") << "their file"
+                                                           << "open to write"
+                                                           << "a new file" << theirFile;
+        QTest::newRow("their file, looked at") << "their file"
+                                               << "look"
+                                               << "ENOENT" << theirFile;
+        QTest::newRow("their link, opened to write") << "their link"
+                                                     << "open to write"
+                                                     << "a new file"
+                                                     << "a link of user nobody|Trevindo-journal.from-nobody";
+        QTest::newRow("their pipe, opened to read") << "their pipe"
+                                                    << "open to read"
+                                                    << "ENOENT"
+                                                    << "a pipe of user nobody|Trevindo-journal.from-nobody";
+        QTest::newRow("the user's own journal, left by a copy that crashed") << "own file"
+                                                                             << "open to write"
+                                                                             << "the same file"
+                                                                             << "";
+        QTest::newRow("the user's own journal with 2 names")
+            << "own file with 2 names"
+            << "open to write"
+            << "a new file"
+            << "a file with 2 names|Trevindo-journal.set-aside";
+        QTest::newRow("the user's own link") << "own link"
+                                             << "open to write"
+                                             << "ELOOP"
+                                             << "";
+        QTest::newRow("the user's own link to their file")
+            << "own link to their file"
+            << "open to write"
+            << "a new file"
+            << "a link to a file of user nobody|Trevindo-journal.set-aside";
+        QTest::newRow("their file put at the journal's name during a transaction, which ends")
+            << "their file"
+            << "commit"
+            << "committed" << theirFile;
+    }
+    void engineCallsJudgeWhatStandsAtTheJournalName() {
+        QFETCH(QString, planted);
+        QFETCH(QString, call);
+        QFETCH(QString, outcome);
+        QFETCH(QString, aside);
+        if (::geteuid() != 0) QSKIP("only root can make another user's files here");
+        Home home;
+        QVERIFY(QDir().mkpath(home.SettingsFolder()));
+        QString unusable;
+        const std::shared_ptr<HeldFolder> held = HeldFolder::Reach(home.SettingsFolder(), &unusable);
+        QVERIFY2(held, qPrintable(unusable));
+        const QString journal = JournalOf(home), notes = home.Path("notes"),
+                      theirNotes = home.Path("their notes");
+        QVERIFY(MakeFile(notes, "the user's notes\n", 0, 0644));
+        QVERIFY(MakeFile(theirNotes, "their notes\n", kOtherUser, 0644));
+
+        // A transaction under way, its journal of the engine's own moved away meanwhile.
+        Database db;
+        if (call == "commit") {
+            QVERIFY(db.CreateDatabaseFile(held->PathOf(QStringLiteral("Trevindo")), "a key"));
+            QVERIFY(db.SQLExecute("CREATE TABLE t (v)"));
+            QVERIFY(db.BeginTransaction());
+            QVERIFY(db.SQLExecute("INSERT INTO t VALUES ('the user''s')"));
+            QVERIFY(QFile::rename(journal, home.Path("the transaction's journal")));
+        }
+        const QByteArray at = QFile::encodeName(journal);
+        if (planted == "their file") {
+            QVERIFY(MakeFile(journal, {}, kOtherUser, 0666));
+        } else if (planted == "their link") {
+            QCOMPARE(::symlink(QFile::encodeName(notes).constData(), at.constData()), 0);
+            QCOMPARE(::lchown(at.constData(), kOtherUser, kOtherUser), 0);
+        } else if (planted == "their pipe") {
+            QCOMPARE(::mkfifo(at.constData(), 0666), 0);
+            QCOMPARE(::chown(at.constData(), kOtherUser, kOtherUser), 0);
+            QCOMPARE(::chmod(at.constData(), 0666), 0);
+        } else if (planted.startsWith("own file")) {
+            QVERIFY(MakeFile(journal, "left by a copy that crashed", 0, 0600));
+            if (planted.endsWith("2 names"))
+                QCOMPARE(::link(at.constData(), QFile::encodeName(home.Path("another name")).constData()), 0);
+        } else {
+            const QString to = planted == "own link" ? notes : theirNotes;
+            QCOMPARE(::symlink(QFile::encodeName(to).constData(), at.constData()), 0);
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(at.constData(), &before), 0);
+        const QString was = State(journal);
+        const QStringList others = {State(notes), State(theirNotes)};
+
+        // Should the call open the pipe to read and wait, a writer through a descriptor of the pipe's
+        // own (wherever it was renamed) ends the wait.
+        std::atomic<bool> done = false, fed = false;
+        std::thread feeder;
+        if (planted == "their pipe") {
+            const int pipe = ::open(at.constData(), O_PATH | O_CLOEXEC);
+            QVERIFY(pipe >= 0);
+            feeder = std::thread([&done, &fed, pipe] {
+                const QByteArray through = "/proc/self/fd/" + QByteArray::number(pipe);
+                for (; !done; QThread::msleep(10)) {
+                    const int fd = ::open(through.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (fd >= 0) fed = true;
+                    if (fd >= 0) ::close(fd);
+                }
+                ::close(pipe);
+            });
+        }
+        const auto joined = qScopeGuard([&] {
+            done = true;
+            if (feeder.joinable()) feeder.join();
+        });
+        Touches touches(journal);
+        StandardError error;
+        const QByteArray path = QFile::encodeName(held->PathOf(QStringLiteral("Trevindo-journal")));
+        int fd = -1, failed = 0;
+        QString result;
+        if (call == "commit") {
+            result = db.EndTransaction() ? QStringLiteral("committed") : db.ErrorMessage();
+        } else if (call == "look") {
+            struct stat st {};
+            if (EngineFiles::Stat(path.constData(), &st) != 0) failed = errno;
+            result = failed ? QString() : QStringLiteral("found");
+        } else {
+            fd = EngineFiles::Open(path.constData(), call == "open to read" ? O_RDONLY : O_RDWR | O_CREAT,
+                                   0600);
+            failed = fd < 0 ? errno : 0;
+        }
+        const auto closing = qScopeGuard([fd] {
+            if (fd >= 0) ::close(fd);
+        });
+        done = true;
+        if (feeder.joinable()) feeder.join();
+        QVERIFY2(!fed, "the call waited on the pipe");
+        struct stat opened {
+        }, named{};
+        const bool there = ::lstat(at.constData(), &named) == 0;
+        if (failed) {
+            result = QString::fromLatin1(strerrorname_np(failed));
+        } else if (fd >= 0) {
+            QCOMPARE(::fstat(fd, &opened), 0);
+            const bool same = opened.st_ino == before.st_ino && opened.st_dev == before.st_dev;
+            result = same ? QStringLiteral("the same file") : QStringLiteral("a new file");
+            // What the call opened is what stands at the name, and a new file is the user's, with one name.
+            QVERIFY(there && named.st_ino == opened.st_ino && S_ISREG(opened.st_mode));
+            if (!same) QVERIFY(opened.st_uid == ::geteuid() && opened.st_nlink == 1 && opened.st_size == 0);
+        }
+        QCOMPARE(result, outcome);
+        const QStringList said = Said(error);
+        // What was set aside was neither opened nor changed, and what a link led to is as it was.
+        if (outcome != "the same file") QCOMPARE(touches.Seen(), QStringList());
+        QCOMPARE(QStringList({State(notes), State(theirNotes)}), others);
+        if (aside.isEmpty()) {
+            QCOMPARE(said, QStringList());
+            QCOMPARE(State(journal), was);
+        } else {
+            QCOMPARE(said, QStringList{SetAsideLine(home.SettingsFolder(), aside.section(u'|', 0, 0),
+                                                    aside.section(u'|', 1, 1))});
+            QCOMPARE(State(home.SettingsFolder() + '/' + aside.section(u'|', 1, 1)), was);
+            // The name free, or a new file of the user's there.
+            QCOMPARE(there, outcome == "a new file");
+        }
+        if (call == "commit") {
+            const auto rows = db.SQLSelect("SELECT group_concat(v) FROM t");
+            QVERIFY(rows);
+            QCOMPARE(rows->Field(0), QStringLiteral("the user's"));
+        }
+    }
+
+    // Another user's journal, put at the journal's name after the start had set aside what stood there,
+    // is not played back into the user's database at the next save, which would make the database
+    // theirs: a journal of a transaction that changed every page of their own database, which holds
+    // their URL. The save sets it aside unread and unchanged, says so, and saves the user's lists as
+    // they are. The same journal beside a copy of the user's database outside the folder held, where
+    // nothing judges it, does make the copy theirs: it is one that the engine plays back.
+    void anotherUsersJournalIsNotPlayedBack() {
+        if (::geteuid() != 0) QSKIP("only root can make another user's files here");
+        Home home;
+        QVERIFY(!Launch());
+        Quit();
+        FillLists(home, 2);
+        int pageSize = 0;
+        const QByteArray theirs = MakeTheirDatabase(home.Path("their database"), &pageSize);
+        QVERIFY(pageSize >= 512 && !theirs.isEmpty() && theirs.size() % pageSize == 0);
+        const QByteArray journal = HotJournal(theirs, pageSize);
+        {
+            const QString copy = home.Path("copy/Trevindo");
+            QVERIFY(QDir().mkpath(home.Path("copy")));
+            QVERIFY(QFile::copy(home.DatabaseFile(), copy));
+            QVERIFY(MakeFile(copy + "-journal", journal, 0, 0600));
+            Database db;
+            db.Connect(copy, BuildConfig::DatabaseKey()); // keyed from the copy's salt, then played back
+            QVERIFY(home.ReadFile(copy) == theirs);
+        }
+
+        Dialogs dialogs;
+        QVERIFY(!Launch());
+        QVERIFY(MakeFile(JournalOf(home), journal, kOtherUser, 0644));
+        Touches touches(JournalOf(home));
+        StandardError error;
+        TickEveryRow(true);
+        Window1().FileSave_Action();
+        QCOMPARE(dialogs.Messages(), QStringList());
+        QCOMPARE(Said(error), QStringList{SetAsideLine(home.SettingsFolder(), "a file of user nobody",
+                                                       "Trevindo-journal.from-nobody")});
+        QCOMPARE(touches.Seen(), QStringList());
+        QVERIFY(home.ReadFile(JournalOf(home) + ".from-nobody") == journal);
+        Quit();
+        QVERIFY(home.ReadFile(home.DatabaseFile()) != theirs);
+        QCOMPARE(ReadColumn(home, "xURLs", "group_concat(uName || '=' || uEnable, ',')", "ORDER BY ID"),
+                 QStringLiteral("row 0=1,row 1=1"));
     }
 
     void damagedDatabaseQuits_data() {

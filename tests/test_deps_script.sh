@@ -22,8 +22,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # argument (- for none) | packages installed | packages not installed
 cases=(
-  "-|g++ qt6-base-dev libsqlcipher-dev curl xdg-utils libglib2.0-bin|sqlcipher dbus-daemon xvfb shellcheck"
-  "tests|curl xdg-utils libglib2.0-bin sqlcipher dbus-daemon xvfb shellcheck|"
+  "-|g++ qt6-base-dev libsqlcipher-dev curl xdg-utils libglib2.0-bin|sqlcipher dbus-daemon xvfb shellcheck strace"
+  "tests|curl xdg-utils libglib2.0-bin sqlcipher dbus-daemon xvfb shellcheck strace|"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r argument present absent <<<"$c"

@@ -9,6 +9,7 @@
 #include "InstanceRuns.h"
 
 #include "app/Program.h"
+#include "platform/HeldFolder.h"
 #include "platform/SingleInstance.h"
 #include "windows/main/Window1.h"
 #include "windows/preferences/WindowP.h"
@@ -438,6 +439,32 @@ private slots:
         QCOMPARE(instance.Locking(), SingleInstance::Lock::File);
         QCOMPARE(ModeOf(SingleInstance::LockPathIn(folder)), QString("600"));
         QCOMPARE(ModeOf(instance.SocketPath()), QString("600"));
+    }
+
+    // The socket goes beside the settings in the folder that the start reached and holds: where that
+    // folder was renamed since, and a link to another folder put at its name, the socket is made in
+    // the folder held, with the lock, and nothing in the other folder, to which the folder's path now
+    // leads.
+    void socketGoesInTheFolderHeld() {
+        Home home;
+        const QString folder = home.SettingsFolder(), moved = folder + ".moved",
+                      elsewhere = home.Path("elsewhere");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkdir(elsewhere));
+        QString error;
+        const std::shared_ptr<HeldFolder> held = HeldFolder::Reach(folder, &error);
+        QVERIFY2(held, qPrintable(error));
+        QVERIFY(QDir().rename(folder, moved));
+        QVERIFY(QFile::link(elsewhere, folder));
+        SingleInstance instance(folder);
+        QVERIFY2(instance.Claim(), qPrintable(instance.Error()));
+        QVERIFY(!instance.ListensByName());
+        const auto entries = [](const QString& in) {
+            return QDir(in).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        QCOMPARE(entries(moved), QStringList({".lock", ".socket"}));
+        QCOMPARE(entries(elsewhere), QStringList());
+        QVERIFY(ListensAt(moved + "/.socket"));
     }
 
     // The first claim holds the lock and listens; a second finds it taken and hands over. The first

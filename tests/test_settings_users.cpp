@@ -427,6 +427,135 @@ private slots:
         QCOMPARE(written.readAll().count('\n'), 13);
     }
 
+    // In a settings folder of root's that others may write (the start cannot take that back), another
+    // user keeps putting an empty file of theirs at the journal's name, each as soon as the name is
+    // free, a few dozen times (each one kept under a second name in a folder of theirs, so that what is
+    // done to it shows after the engine removed the name): while the start makes the tables of the
+    // user's database (a file without tables, as a first start cut short leaves it), every one that the
+    // engine meets is set aside and the engine makes its journal itself. The start works, none of
+    // theirs is written, and the database has its tables. So that the engine's write surely meets one
+    // of theirs, the test holds the database's write lock until it has put one there itself, once the
+    // start is past its own look at the names (it makes More.txt next).
+    void theirFilesPutAtTheJournalNameWhileTheTablesAreMade() {
+        UserHome home;
+        QVERIFY(FirstRun(home, *programs_));
+        const QString settings = home.Settings(), database = settings + "/Trevindo",
+                      journal = settings + "/Trevindo-journal", theirs = home.Path("theirs");
+        {
+            Database db;
+            QVERIFY(db.Connect(database, BuildConfig::DatabaseKey()));
+            for (const Schema::Table& table : Schema::Tables())
+                QVERIFY(db.SQLExecute("DROP TABLE " + table.name));
+        }
+        QVERIFY(QFile::remove(settings + "/More.txt"));
+        QVERIFY(Own(settings, 0));
+        QCOMPARE(::chmod(Encoded(settings).constData(), 0777), 0);
+        for (const QString& way : {home.Path(), home.Path("config")})
+            QCOMPARE(::chmod(Encoded(way).constData(), 0755), 0);
+        QVERIFY(MakeFolder(theirs, kOther, 0755));
+
+        Database holder;
+        QVERIFY(holder.Connect(database, BuildConfig::DatabaseKey()));
+        QVERIFY(holder.SQLExecute("BEGIN IMMEDIATE"));
+        ChildProcess planter;
+        StartAsOther(planter,
+                     "umask 0; n=0\n"
+                     "while [ \"$n\" -lt 30 ]; do\n"
+                     "  if [ ! -e \"$1\" ] && [ ! -L \"$1\" ]; then\n"
+                     "    n=$((n + 1)); : >\"$2/$n\" && ln \"$2/$n\" \"$1\" 2>/dev/null\n"
+                     "  fi\n"
+                     "done",
+                     {journal, theirs});
+        ChildProcess copy;
+        home.Start(copy, *programs_, false);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(settings + "/More.txt"), kWaitMs);
+        // Theirs, at the name unless one of the planter's stands there already.
+        const QString put = theirs + "/put while locked";
+        QVERIFY(MakeFile(put, {}, kOther, 0666));
+        const bool linked = ::link(Encoded(put).constData(), Encoded(journal).constData()) == 0;
+        QVERIFY(linked || errno == EEXIST);
+        QVERIFY(holder.SQLExecute("ROLLBACK"));
+        QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(Tables(database), QStringLiteral("7 tables, 0 URLs"), kWaitMs);
+        planter.kill();
+        planter.waitForFinished();
+        QCOMPARE(Terminated(copy), 0);
+
+        QStringList written;
+        const auto look = [&written](const QString& folder, const QStringList& names) {
+            for (const QFileInfo& item :
+                 QDir(folder).entryInfoList(names, QDir::Files | QDir::Hidden | QDir::System))
+                if (item.ownerId() == kOther && item.size() != 0) written << item.absoluteFilePath();
+        };
+        look(settings, {"Trevindo-journal*"});
+        look(theirs, {});
+        QVERIFY2(written.isEmpty(), qPrintable("written: " + written.join(", ")));
+        // The one put while the lock was held was set aside, not removed: it still has its two names.
+        struct stat kept {
+        }, named{};
+        QCOMPARE(::stat(Encoded(put).constData(), &kept), 0);
+        if (linked) {
+            QCOMPARE(kept.st_nlink, nlink_t(2));
+            QVERIFY(::lstat(Encoded(journal).constData(), &named) != 0 || named.st_ino != kept.st_ino);
+        }
+        QCOMPARE(Standing(database), QStringLiteral("file, user 65534, mode 600, 1 names"));
+        QCOMPARE(Tables(database), QStringLiteral("7 tables, 0 URLs"));
+    }
+
+    // Where the system shows no /proc (a container that mounts none; here an empty one in a mount
+    // namespace of the copy's own), the settings folder is still reached only through the descriptor
+    // held since the start: the database engine's files by the descriptor itself, and the socket not
+    // at all (the lock's name outside the file system stands in for it). No call of the copy's names a
+    // path in the settings folder, which a link put in the folder's place meanwhile would lead
+    // elsewhere; the start makes the database and ends as any other.
+    void aStartWithoutProc() {
+        UserHome home;
+        const QString settings = home.Settings();
+        QTemporaryDir traced;
+        const QString trace = traced.filePath("trace");
+        // Traced by root, from apart, so that the copy keeps its process id; the user's command after it.
+        const auto through = [](const QString& traceFile) {
+            const QString script = "mount -t tmpfs none /proc && "
+                                   "exec strace -D -f -q -e trace=%file -o \"$0\" \"$@\"";
+            return QStringList{"unshare", "--mount", "--propagation=private", "sh", "-c", script, traceFile};
+        };
+        const QStringList probing = through(traced.filePath("probe"));
+        QProcess probe;
+        probe.start(probing[0], probing.mid(1) + QStringList{"sh", "-c", "test ! -e /proc/self"});
+        if (!probe.waitForFinished(kWaitMs) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
+            QSKIP(qPrintable("no mount namespace with an empty /proc and strace in it here: " +
+                             QString::fromLocal8Bit(probe.readAllStandardError())));
+
+        ChildProcess copy;
+        home.Start(copy, *programs_, false, true, through(trace));
+        const QByteArray pid = QByteArray::number(copy.processId());
+        QVERIFY(Up(copy, *programs_));
+        QVERIFY(!QFileInfo::exists(settings + "/.socket"));
+        QCOMPARE(Terminated(copy), 0);
+        QCOMPARE(Tables(settings + "/Trevindo"), QStringLiteral("7 tables, 0 URLs"));
+        // The tracer, apart from the copy, ends once it has written the copy's end.
+        const auto written = [&trace] {
+            QFile file(trace);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QList<QByteArray> calls;
+        const auto ended = [&] {
+            calls = written().split('\n');
+            for (const QByteArray& line : std::as_const(calls))
+                if (line.startsWith(pid + ' ') && line.contains("+++ exited with 0 +++")) return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), kWaitMs);
+        QStringList inFolder;
+        for (const QByteArray& line : std::as_const(calls))
+            if (line.contains(Encoded(settings + '/'))) inFolder << QString::fromLocal8Bit(line);
+        QVERIFY2(inFolder.isEmpty(), qPrintable(inFolder.join('\n')));
+        // It did see the copy's calls on the folder's items, by their names in it.
+        const QByteArray all = calls.join('\n');
+        QVERIFY(all.contains("openat(") && all.contains("\"Trevindo-journal\""));
+    }
+
     // Where the folder's mode does not change (a file system that keeps no modes says that it did), the
     // start says plainly that other users can still change its settings, and goes on; what they left
     // is still set aside.
