@@ -3,7 +3,8 @@
 // that does nothing. What the program starts inherits the same; the program is found as a shell
 // finds it.
 //
-//   refuse-calls [--flock=<error>] [--netlink=<error>] [--fchmod=<error>] -- <program> [argument ...]
+//   refuse-calls [--flock=<error>] [--netlink=<error>] [--fchmod=<error>] [--noreplace=<error>] --
+//                <program> [argument ...]
 //
 //   --flock    flock(), as on a network file system without a lock service (ENOLCK)
 //   --netlink  socket() of the netlink family, as where the kernel's socket listing is not allowed
@@ -11,6 +12,8 @@
 //   --fchmod   fchmod(), as on a file system that keeps no modes: one that refuses the change (a FAT
 //              mount: ENOSYS through FUSE, EPERM in the kernel's own), or one that says it made it (0:
 //              it succeeds, and nothing changes)
+//   --noreplace  a rename that must not replace what is at the new name (renameat2() with
+//              RENAME_NOREPLACE), as on a file system that cannot do it (EINVAL); other renames run
 //
 // Exits with 2 on a wrong command line, 3 where this system cannot filter a process's calls.
 
@@ -40,8 +43,8 @@ namespace {
 
 int Usage(const char* self) {
     std::fprintf(stderr,
-                 "usage: %s [--flock=<error>] [--netlink=<error>] [--fchmod=<error>] -- <program> "
-                 "[argument ...]\n",
+                 "usage: %s [--flock=<error>] [--netlink=<error>] [--fchmod=<error>] "
+                 "[--noreplace=<error>] -- <program> [argument ...]\n",
                  self);
     return 2;
 }
@@ -52,7 +55,8 @@ int ErrorNumber(const char* text) {
         const char* name;
         int number;
     } kNamed[] = {{"ENOLCK", ENOLCK}, {"EACCES", EACCES}, {"EPERM", EPERM},   {"EROFS", EROFS},
-                  {"ENOSYS", ENOSYS}, {"EIO", EIO},       {"ENOMEM", ENOMEM}, {"EAFNOSUPPORT", EAFNOSUPPORT}};
+                  {"ENOSYS", ENOSYS}, {"EIO", EIO},       {"ENOMEM", ENOMEM}, {"EAFNOSUPPORT", EAFNOSUPPORT},
+                  {"EINVAL", EINVAL}};
     for (const auto& named : kNamed)
         if (std::strcmp(text, named.name) == 0) return named.number;
     char* end = nullptr;
@@ -64,17 +68,18 @@ int ErrorNumber(const char* text) {
 
 int main(int argc, char* argv[]) {
     // What each call returns instead of running; -1 where it runs.
-    int flock = -1, netlink = -1, fchmod = -1;
+    int flock = -1, netlink = -1, fchmod = -1, noreplace = -1;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         const char* option = argv[i];
         const char* value = std::strchr(option, '=');
         if (!value) return Usage(argv[0]);
         const std::size_t length = std::size_t(value - option);
-        int* refused = length == 7 && std::strncmp(option, "--flock", length) == 0     ? &flock
-                       : length == 9 && std::strncmp(option, "--netlink", length) == 0 ? &netlink
-                       : length == 8 && std::strncmp(option, "--fchmod", length) == 0  ? &fchmod
-                                                                                       : nullptr;
+        int* refused = length == 7 && std::strncmp(option, "--flock", length) == 0        ? &flock
+                       : length == 9 && std::strncmp(option, "--netlink", length) == 0    ? &netlink
+                       : length == 8 && std::strncmp(option, "--fchmod", length) == 0     ? &fchmod
+                       : length == 11 && std::strncmp(option, "--noreplace", length) == 0 ? &noreplace
+                                                                                          : nullptr;
         if (!refused || (*refused = ErrorNumber(value + 1)) < 0) return Usage(argv[0]);
     }
     if (i + 1 >= argc) return Usage(argv[0]);
@@ -100,6 +105,13 @@ int main(int argc, char* argv[]) {
         filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])));
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_NETLINK, 0, 1));
         filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | unsigned(netlink)));
+    }
+    if (noreplace >= 0) {
+        // renameat2()'s fifth argument, its flags: RENAME_NOREPLACE is their lowest bit.
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3));
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])));
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 1, 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | unsigned(noreplace)));
     }
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
 

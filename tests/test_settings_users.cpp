@@ -200,6 +200,12 @@ private slots:
             << "names taken"
             << "0777"
             << QStringList{"Preferences.txt|a file of user 4242|Preferences.txt.from-4242.<random>"};
+        // On a file system that cannot rename without replacing, a name is looked at before the rename:
+        // only a name that nobody can guess, so that nothing can be put there between the two.
+        QTest::newRow("their preferences, on a file system that cannot rename without replacing")
+            << "no rename without replacing"
+            << "0777"
+            << QStringList{"Preferences.txt|a file of user 4242|Preferences.txt.from-4242.<random>"};
         // Every name that the program or its database engine uses.
         for (const char* name : {"More.txt", "Trevindo-wal", "Trevindo-shm"})
             QTest::addRow("their file at %s", name)
@@ -246,8 +252,9 @@ private slots:
         } else if (planted == "their settings") {
             QVERIFY(MakeTheirDatabase(at("Trevindo")));
             QVERIFY(MakeFile(at("Preferences.txt"), "\n\n\n\n\n\n\n\n1\n", kOther, 0644)); // auto run
-        } else if (planted.startsWith("file ")) {
-            QVERIFY(MakeFile(at(planted.mid(5)), "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
+        } else if (planted.startsWith("file ") || planted == "no rename without replacing") {
+            QVERIFY(MakeFile(at(planted.startsWith("file ") ? planted.mid(5) : "Preferences.txt"),
+                             "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
         } else if (planted == "name taken" || planted == "names taken") {
             QVERIFY(MakeFile(at("Preferences.txt"), "\n\n\n\n\n\n\n\n1\n", kOther, 0644));
             const int taken = planted == "name taken" ? 1 : 100;
@@ -287,7 +294,10 @@ private slots:
             untouched.Watch(path);
 
         ChildProcess copy;
-        home.Start(copy, *programs_, false);
+        home.Start(copy, *programs_, false, true,
+                   planted == "no rename without replacing"
+                       ? QStringList{programs_->refuseCalls, "--noreplace=EINVAL", "--"}
+                       : QStringList());
         QVERIFY2(Up(copy, *programs_), copy.readAllStandardError().constData());
         planter.kill();
         planter.waitForFinished();
@@ -636,9 +646,15 @@ private slots:
             const QString file = QDir::cleanPath(home.Path("../protected_hardlinks"));
             const QByteArray content = setting == "0" ? "0\n" : "1\n";
             QVERIFY(MakeFile(file, content, 0, setting == "0" ? 0644 : 0600));
-            through = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+            through = {"unshare",
+                       "--mount",
+                       "--propagation",
+                       "private",
+                       "sh",
+                       "-c",
                        "mount --bind \"$1\" /proc/sys/fs/protected_hardlinks && shift && exec \"$@\"",
-                       "sh", file};
+                       "sh",
+                       file};
             QProcess probe;
             probe.start(through[0], through.mid(1) + QStringList{"cat", "/proc/sys/fs/protected_hardlinks"});
             if (!probe.waitForFinished(kWaitMs) || probe.exitCode() != 0 ||
@@ -839,8 +855,8 @@ private slots:
         const bool onRootsFolders = what.endsWith("root's folders");
         // Where the copy finds its Preferences folder.
         const QString configThere = what == "root's folder on root's folders" ? "/mnt/config"
-                                    : onRootsFolders                         ? "/mnt/user/config"
-                                                                             : config;
+                                    : onRootsFolders                          ? "/mnt/user/config"
+                                                                              : config;
         if (onRootsFolders) {
             // /mnt is root's and nobody else may write it: the home's folder put there, root's too, in
             // a mount namespace of the copy's own.
@@ -926,13 +942,20 @@ private slots:
 
     // A read-only settings folder that root prepared (its files root's) starts, runs and hands over as
     // any read-only folder does: nothing of root's is set aside, and the quit says that the preferences
-    // cannot be kept there.
+    // cannot be kept there. A lock file there of root's is not the user's to lock: the start says so,
+    // and what the lock is instead.
+    void aFolderThatRootPreparedStarts_data() {
+        QTest::addColumn<bool>("lockFile");
+        QTest::newRow("without a lock file") << false;
+        QTest::newRow("with a lock file of root's") << true;
+    }
     void aFolderThatRootPreparedStarts() {
+        QFETCH(bool, lockFile);
         UserHome home;
         QVERIFY(FirstRun(home, *programs_));
         const QString settings = home.Settings();
-        QVERIFY(QFile::remove(settings + "/.lock"));
-        for (const QString& name : QDir(settings).entryList(QDir::Files)) {
+        if (!lockFile) QVERIFY(QFile::remove(settings + "/.lock"));
+        for (const QString& name : QDir(settings).entryList(QDir::Files | QDir::Hidden)) {
             QVERIFY(Own(settings + '/' + name, 0));
             QCOMPARE(::chmod(Encoded(settings + '/' + name).constData(), 0644), 0);
         }
@@ -945,10 +968,17 @@ private slots:
         const QByteArray why = NotHandedOver(later);
         QVERIFY2(why.isEmpty(), why.constData());
         QCOMPARE(Terminated(first), 1);
-        QCOMPARE(Said(first), QStringList{PreferencesNotSavedLine("The file " + settings + "/Preferences.txt",
-                                                                  "Permission denied")});
-        QCOMPARE(QDir(settings).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList({"More.txt", "Preferences.txt", "Trevindo"}));
+        QStringList said;
+        if (lockFile)
+            said
+                << "Trevindo: the lock file " + settings +
+                       "/.lock is a file of user root, not yours: a name outside the file system is the lock "
+                       "instead";
+        said << PreferencesNotSavedLine("The file " + settings + "/Preferences.txt", "Permission denied");
+        QCOMPARE(Said(first), said);
+        QStringList names{"More.txt", "Preferences.txt", "Trevindo"};
+        if (lockFile) names.prepend(".lock");
+        QCOMPARE(QDir(settings).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
     }
 };
 
