@@ -159,7 +159,8 @@ private slots:
         QTest::newRow("held by a stopped instance") << "stopped" << notAnswering;
         QTest::newRow("the settings folder is a file")
             << "file"
-            << "Trevindo cannot start: the settings folder <folder> cannot be used (Not a directory).";
+            << "Trevindo cannot start: the settings folder <folder> cannot be used (Not a directory): a file "
+               "stands at its name; move it away, then start Trevindo again.";
         QTest::newRow("the settings folder cannot be made")
             << "cannot be made"
             << "Trevindo cannot start: the settings folder <folder> cannot be used (Permission denied).";
@@ -294,7 +295,8 @@ private slots:
         QCOMPARE(launch.exitCode(), 1);
         if (home == "settings folder is a file") {
             QCOMPARE(said, QStringList{"Trevindo cannot start: the settings folder " + settings +
-                                       " cannot be used (Not a directory)."});
+                                       " cannot be used (Not a directory): a file stands at its name; move "
+                                       "it away, then start Trevindo again."});
         } else if (display == "forced") {
             // Qt's warning that it held back, and its fatal message; not ours.
             QCOMPARE(said.filter("could not connect to display").size(), 1);

@@ -85,7 +85,12 @@ std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* erro
                          Advice(*place.stranger, QLatin1String(place.strangerKind))));
         if (place.error) return cannot(place.shown == folder ? SystemError(place.error) : place.Obstacle());
         if (!place.exists) return cannot(SystemError(ENOENT));
-        if (!S_ISDIR(place.item.st_mode)) return cannot(SystemError(ENOTDIR));
+        if (!S_ISDIR(place.item.st_mode))
+            return fail(
+                QStringLiteral("the settings folder %1 cannot be used (%2): %3 stands at its name; move "
+                               "it away, then start %4 again")
+                    .arg(folder, SystemError(ENOTDIR), SafePath::KindOf(place.item.st_mode),
+                         QCoreApplication::applicationName()));
         // The folder itself must be the user's or root's as such: in a user namespace, one that shows
         // as the overflow id may be another user's, and a folder of the user's own that was open to
         // others may hold what they left.
