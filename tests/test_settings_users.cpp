@@ -130,6 +130,13 @@ void StartAsOther(QProcess& process, const QString& script, const QStringList& a
     QVERIFY(process.waitForStarted());
 }
 
+// Root's command that runs the command after it in a mount namespace of its own, once the shell text
+// `script` has run there with `arguments` as $1...: the script shifts them off and execs "$@". What it
+// mounts is seen there alone.
+QStringList InMountsOfItsOwn(const QString& script, const QStringList& arguments) {
+    return QStringList{"unshare", "--mount", "--propagation=private", "sh", "-c", script, "sh"} + arguments;
+}
+
 } // namespace
 
 class TestSettingsUsers : public QObject {
@@ -525,9 +532,9 @@ private slots:
         const QString trace = traced.filePath("trace");
         // Traced by root, from apart, so that the copy keeps its process id; the user's command after it.
         const auto through = [](const QString& traceFile) {
-            const QString script = "mount -t tmpfs none /proc && "
-                                   "exec strace -D -f -q -e trace=%file -o \"$0\" \"$@\"";
-            return QStringList{"unshare", "--mount", "--propagation=private", "sh", "-c", script, traceFile};
+            return InMountsOfItsOwn("mount -t tmpfs none /proc && trace=$1 && shift && "
+                                    "exec strace -D -f -q -e trace=%file -o \"$trace\" \"$@\"",
+                                    {traceFile});
         };
         const QStringList probing = through(traced.filePath("probe"));
         QProcess probe;
@@ -646,15 +653,8 @@ private slots:
             const QString file = QDir::cleanPath(home.Path("../protected_hardlinks"));
             const QByteArray content = setting == "0" ? "0\n" : "1\n";
             QVERIFY(MakeFile(file, content, 0, setting == "0" ? 0644 : 0600));
-            through = {"unshare",
-                       "--mount",
-                       "--propagation",
-                       "private",
-                       "sh",
-                       "-c",
-                       "mount --bind \"$1\" /proc/sys/fs/protected_hardlinks && shift && exec \"$@\"",
-                       "sh",
-                       file};
+            through = InMountsOfItsOwn(
+                "mount --bind \"$1\" /proc/sys/fs/protected_hardlinks && shift && exec \"$@\"", {file});
             QProcess probe;
             probe.start(through[0], through.mid(1) + QStringList{"cat", "/proc/sys/fs/protected_hardlinks"});
             if (!probe.waitForFinished(kWaitMs) || probe.exitCode() != 0 ||
@@ -862,16 +862,10 @@ private slots:
             // a mount namespace of the copy's own.
             if (!QFileInfo(QStringLiteral("/mnt")).isDir()) QSKIP("no /mnt to stand for /home");
             QVERIFY(Own(top, 0));
-            through = {"unshare",
-                       "--mount",
-                       "--propagation",
-                       "private",
-                       "sh",
-                       "-c",
-                       "mount --bind \"$1\" /mnt && shift && exec env HOME=/mnt/user XDG_CONFIG_HOME=" +
-                           configThere + " XDG_RUNTIME_DIR=/mnt/user/run \"$@\"",
-                       "sh",
-                       top};
+            through = InMountsOfItsOwn("mount --bind \"$1\" /mnt && shift && exec env HOME=/mnt/user "
+                                       "XDG_CONFIG_HOME=" +
+                                           configThere + " XDG_RUNTIME_DIR=/mnt/user/run \"$@\"",
+                                       {top});
         }
         QStringList stay;
         if (what == "their settings") {
