@@ -526,6 +526,9 @@ private slots:
     // path in the settings folder, which a link put in the folder's place meanwhile would lead
     // elsewhere; the start makes the database and ends as any other.
     void aStartWithoutProc() {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("a sanitized build's runtime reads its options from /proc, and its leak checker needs it");
+#endif
         UserHome home;
         const QString settings = home.Settings();
         QTemporaryDir traced;
