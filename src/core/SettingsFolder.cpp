@@ -1,6 +1,7 @@
 #include "core/SettingsFolder.h"
 
 #include "core/SettingsDatabase.h"
+#include "platform/EngineFiles.h"
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
 
@@ -28,12 +29,6 @@ QStringList Names() {
             QStringLiteral("More.txt")};
 }
 
-SafeFile::Names NamesAt(const QString& name) {
-    // The engine's journals are its own, one name each; the rest are files that the user may keep.
-    return name.startsWith(QLatin1String(SettingsDatabase::kFileName) + u'-') ? SafeFile::Names::One
-                                                                              : SafeFile::Names::OwnMay;
-}
-
 namespace {
 
 // Why the folder is not used, and what the user can do about it.
@@ -58,7 +53,8 @@ std::shared_ptr<HeldFolder> Prepare(QString* error) {
     for (const QString& name : Names()) {
         const SafeFile::Item item{held->Descriptor(), QFile::encodeName(name),
                                   QDir(held->Path()).absoluteFilePath(name)};
-        const std::optional<SafeFile::SetAside> set = SafeFile::SetAsideUnusable(item, NamesAt(name));
+        const std::optional<SafeFile::SetAside> set =
+            SafeFile::SetAsideUnusable(item, EngineFiles::NamesAt(item.name));
         if (!set) continue;
         if (set->error) {
             if (error) *error = CannotSetAside(*held, name, *set);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/HeldFolder.h"
-#include "platform/SafeFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +23,5 @@ QStringList Names();
 // then says why, and the program does not start. The folder held already is given again, and only what
 // has come since is set aside.
 std::shared_ptr<HeldFolder> Prepare(QString* error);
-// Whether a file at the name may have several names where it is the user's own (SafeFile::Names).
-SafeFile::Names NamesAt(const QString& name);
 
 } // namespace SettingsFolder

@@ -22,18 +22,13 @@ struct Routed {
     std::shared_ptr<HeldFolder> held;
     QByteArray rest;
     int Folder() const { return held->Descriptor(); }
+    // Where it is, for an *at call on the folder.
+    const char* At() const { return rest.isEmpty() ? "." : rest.constData(); }
     // An item right in the folder, which the rule judges; the folder itself and what lies below it are
     // reached as they are.
     bool Named() const { return !rest.isEmpty() && !rest.contains('/'); }
     SafeFile::Item Item() const {
         return {Folder(), rest, held->Path() + u'/' + QString::fromLocal8Bit(rest)};
-    }
-    // The engine's journals are its own, with one name; the database may be a file that the user keeps
-    // under other names too.
-    SafeFile::Names Names() const {
-        return rest.endsWith("-journal") || rest.endsWith("-wal") || rest.endsWith("-shm")
-                   ? SafeFile::Names::One
-                   : SafeFile::Names::OwnMay;
     }
 };
 
@@ -43,22 +38,19 @@ Routed Route(const char* path) {
     return routed;
 }
 
-bool Same(const struct stat& one, const struct stat& other) {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-// What stands at the name, judged: false where it may not be used and could not be set aside (errno
-// says why). What was set aside is said.
-bool SetAsideUnusable(const Routed& routed) {
+// What stands at the name, judged by the start's rule.
+enum class Judged { Usable, SetAside, Failed };
+Judged Judge(const Routed& routed) {
+    if (!routed.Named()) return Judged::Usable;
     const SafeFile::Item item = routed.Item();
-    const std::optional<SafeFile::SetAside> set = SafeFile::SetAsideUnusable(item, routed.Names());
-    if (!set) return true;
+    const std::optional<SafeFile::SetAside> set = SafeFile::SetAsideUnusable(item, NamesAt(routed.rest));
+    if (!set) return Judged::Usable;
     if (set->error) {
         errno = set->error;
-        return false;
+        return Judged::Failed;
     }
     SafeFile::SayAside(item, *set);
-    return true;
+    return Judged::SetAside;
 }
 
 int OpenNamed(const Routed& routed, int flags, mode_t mode) {
@@ -74,9 +66,9 @@ int OpenNamed(const Routed& routed, int flags, mode_t mode) {
             continue;
         }
         // Judged before it is opened, so that nothing of another user's is ever opened.
-        if (!SetAsideUnusable(routed)) return -1;
+        if (Judge(routed) == Judged::Failed) return -1;
         struct stat now {};
-        if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !Same(now, there))
+        if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !SafePath::Same(now, there))
             continue; // set aside
         if (S_ISLNK(there.st_mode)) {
             errno = ELOOP; // the user's own link: the engine writes through none
@@ -94,8 +86,8 @@ int OpenNamed(const Routed& routed, int flags, mode_t mode) {
             return -1;
         }
         struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && Same(opened, there) && S_ISREG(opened.st_mode) &&
-            !SafeFile::Unusable(opened, routed.Names())) {
+        if (::fstat(fd, &opened) == 0 && SafePath::Same(opened, there) && S_ISREG(opened.st_mode) &&
+            !SafeFile::Unusable(opened, NamesAt(routed.rest))) {
             if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             return fd;
         }
@@ -124,22 +116,21 @@ int StatCall(const char* path, struct stat* st) {
 int LstatCall(const char* path, struct stat* st) {
     const Routed routed = Route(path);
     if (!routed.held) return ::lstat(path, st);
-    if (routed.Named() && !SetAsideUnusable(routed)) return -1;
-    return ::fstatat(routed.Folder(), routed.rest.isEmpty() ? "." : routed.rest.constData(), st,
-                     AT_SYMLINK_NOFOLLOW);
+    if (Judge(routed) == Judged::Failed) return -1;
+    return ::fstatat(routed.Folder(), routed.At(), st, AT_SYMLINK_NOFOLLOW);
 }
 
 int AccessCall(const char* path, int mode) {
     const Routed routed = Route(path);
     if (!routed.held) return ::access(path, mode);
-    if (routed.Named() && !SetAsideUnusable(routed)) return -1;
-    return ::faccessat(routed.Folder(), routed.rest.isEmpty() ? "." : routed.rest.constData(), mode, 0);
+    if (Judge(routed) == Judged::Failed) return -1;
+    return ::faccessat(routed.Folder(), routed.At(), mode, 0);
 }
 
 ssize_t ReadlinkCall(const char* path, char* buffer, size_t size) {
     const Routed routed = Route(path);
     if (!routed.held) return ::readlink(path, buffer, size);
-    return ::readlinkat(routed.Folder(), routed.rest.isEmpty() ? "." : routed.rest.constData(), buffer, size);
+    return ::readlinkat(routed.Folder(), routed.At(), buffer, size);
 }
 
 // Removes what the engine means to remove: its own file at the name, the user's or root's with one name.
@@ -148,16 +139,15 @@ ssize_t ReadlinkCall(const char* path, char* buffer, size_t size) {
 int UnlinkCall(const char* path) {
     const Routed routed = Route(path);
     if (!routed.held) return ::unlink(path);
-    if (!routed.Named()) return ::unlinkat(routed.Folder(), routed.rest.constData(), 0);
-    const SafeFile::Item item = routed.Item();
-    const std::optional<SafeFile::SetAside> set = SafeFile::SetAsideUnusable(item, SafeFile::Names::One);
-    if (!set) return ::unlinkat(routed.Folder(), routed.rest.constData(), 0);
-    if (set->error) {
-        errno = set->error;
+    switch (Judge(routed)) {
+    case Judged::Failed:
         return -1;
+    case Judged::SetAside:
+        return 0;
+    case Judged::Usable:
+        break;
     }
-    SafeFile::SayAside(item, *set);
-    return 0;
+    return ::unlinkat(routed.Folder(), routed.At(), 0);
 }
 
 } // namespace
@@ -174,8 +164,14 @@ int Open(const char* path, int flags, mode_t mode) {
 int Stat(const char* path, struct stat* st) {
     const Routed routed = Route(path);
     if (!routed.held) return ::stat(path, st);
-    if (routed.Named() && !SetAsideUnusable(routed)) return -1;
-    return ::fstatat(routed.Folder(), routed.rest.isEmpty() ? "." : routed.rest.constData(), st, 0);
+    if (Judge(routed) == Judged::Failed) return -1;
+    return ::fstatat(routed.Folder(), routed.At(), st, 0);
+}
+
+SafeFile::Names NamesAt(const QByteArray& name) {
+    return name.endsWith("-journal") || name.endsWith("-wal") || name.endsWith("-shm")
+               ? SafeFile::Names::One
+               : SafeFile::Names::OwnMay;
 }
 
 void Install() {

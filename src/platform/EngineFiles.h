@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SafeFile.h"
+
 #include <QByteArray>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -21,6 +23,11 @@ namespace EngineFiles {
 
 // Puts these calls in the engine's place, once; before the first database is opened.
 void Install();
+
+// Whether a file at the name in the settings folder may have more names than that one where it is the
+// user's own: the engine's journals ("-journal", "-wal", "-shm") are its own, with one name; the
+// database and the other settings may be files that the user keeps under other names too.
+SafeFile::Names NamesAt(const QByteArray& name);
 
 // The calls themselves, for the program's own looks at a database file that the engine will open.
 int Open(const char* path, int flags, mode_t mode);

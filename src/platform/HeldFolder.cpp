@@ -35,10 +35,6 @@ QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool Same(const struct stat& one, const struct stat& other) {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
 // In a user namespace the system shows root and every user that it does not map as one id: an item of
@@ -104,7 +100,7 @@ std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* erro
                                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat there {};
         if (!opened.valid() || ::fstat(opened.get(), &there) != 0) return cannot(SystemError(errno));
-        if (!Same(there, place.item)) continue;
+        if (!SafePath::Same(there, place.item)) continue;
 
         std::shared_ptr<HeldFolder> held(new HeldFolder);
         held->path_ = folder;
@@ -114,8 +110,8 @@ std::shared_ptr<HeldFolder> HeldFolder::Reach(const QString& path, QString* erro
         held->made_ = made;
         // Whether the system's descriptor path leads to this very folder.
         struct stat reached {};
-        held->shownByProc_ =
-            ::stat(ThroughDescriptor(held->folder_.get()).constData(), &reached) == 0 && Same(reached, there);
+        held->shownByProc_ = ::stat(ThroughDescriptor(held->folder_.get()).constData(), &reached) == 0 &&
+                             SafePath::Same(reached, there);
         held->TakeBack();
         const std::lock_guard<std::mutex> lock(gHeldMutex);
         gHeld = held;
@@ -175,6 +171,6 @@ void HeldFolder::RemoveIfMade() {
     struct stat named {
     }, held{};
     if (::fstatat(parent_.get(), name_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ::fstat(folder_.get(), &held) == 0 && Same(named, held))
+        ::fstat(folder_.get(), &held) == 0 && SafePath::Same(named, held))
         ::unlinkat(parent_.get(), name_.constData(), AT_REMOVEDIR);
 }

@@ -25,10 +25,6 @@ QString FolderOf(const QString& path) {
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-bool Same(const struct stat& one, const struct stat& other) {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 // Walks from the item's folder to what its name leads to, by SafePath's rule.
 SafePath::Place Follow(const Item& item) {
     return SafePath::Walk(item.folder, FolderOf(item.shown), item.name);
@@ -73,7 +69,7 @@ Target Resolve(const Item& item) {
         struct stat folder {
         }, reached{};
         const bool itself = place.name == item.name && ::fstat(item.folder, &folder) == 0 &&
-                            ::fstat(place.folder.get(), &reached) == 0 && Same(folder, reached);
+                            ::fstat(place.folder.get(), &reached) == 0 && SafePath::Same(folder, reached);
         if (!itself) {
             target.shown = SafePath::RealPath(place.folder.get()) + u'/' + QFile::decodeName(place.name);
             target.folder = std::move(place.folder);
@@ -196,7 +192,7 @@ std::optional<QByteArray> Read(const Item& item, qint64 limit) {
     const Descriptor fd(::openat(place.folder.get(), place.name.constData(),
                                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened {};
-    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !Same(opened, found)) return std::nullopt;
+    if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !SafePath::Same(opened, found)) return std::nullopt;
     QByteArray bytes(limit + 1, '\0');
     qsizetype got = 0;
     while (got < bytes.size()) {

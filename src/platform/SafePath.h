@@ -27,6 +27,11 @@ bool OwnOrRoot(uid_t owner);
 // Whether the process runs in a user namespace where root's items show as `shownAs` (the overflow id).
 bool RootShownAs(uid_t* shownAs = nullptr);
 
+// Whether two items are one: the same file on the same device.
+inline bool Same(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 // An open descriptor, closed when it goes.
 class Descriptor {
 public:
